@@ -1,0 +1,28 @@
+#pragma once
+// Every message box, question and modal window of the program goes through one replaceable
+// sink. The program uses the real boxes; a test installs a recorder that keeps the messages,
+// answers the questions from a queue and drives or accepts the child windows.
+
+#include <QString>
+
+class QDialog;
+
+class UiSink {
+public:
+    virtual ~UiSink() = default;
+    // A warning box with a single OK button.
+    virtual void warning(const QString& title, const QString& text) = 0;
+    // A question with two buttons; true when the first (yes) is pressed.
+    virtual bool question(const QString& title, const QString& text, const QString& yes,
+                          const QString& no) = 0;
+    // Shows a window modally and returns its result (QDialog::Accepted / Rejected).
+    virtual int exec(QDialog& dialog) = 0;
+};
+
+// The sink in force. Never null: the real boxes unless a test installed its own.
+UiSink& uiSink();
+// Installs a sink (not owned); nullptr restores the real boxes.
+void setUiSink(UiSink* sink);
+
+// Shows a window modally through the sink in force.
+int execModal(QDialog& dialog);

@@ -1,0 +1,52 @@
+#include "testenv.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "app/Uglobale.h"
+#include "platform/registry.h"
+
+void RecordingSink::warning(const QString& title, const QString& text) {
+    warnings.push_back({title, text});
+}
+
+bool RecordingSink::question(const QString&, const QString& text, const QString&, const QString&) {
+    questions.push_back(text);
+    if (answers.empty())
+        return defaultAnswer;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+int RecordingSink::exec(QDialog& dialog) {
+    execClasses << QString::fromLatin1(dialog.metaObject()->className());
+    if (onExec)
+        return onExec(dialog);
+    dialog.accept();
+    return QDialog::Accepted;
+}
+
+TestEnv::TestEnv() {
+    QStandardPaths::setTestModeEnabled(true);
+    reset_globals();
+    QDir(dir_.path()).mkpath(QStringLiteral("user/Vintrelo"));
+    netdirpath = userFolder();
+    database_path = netdirpath;
+    registry::setSettingsFile(settingsFile());
+    setUiSink(&sink);
+}
+
+TestEnv::~TestEnv() {
+    setUiSink(nullptr);
+    registry::setSettingsFile(QString());
+    reset_globals();
+}
+
+QString TestEnv::userFolder() const {
+    return QDir(dir_.path()).filePath(QStringLiteral("user/Vintrelo"));
+}
+
+QString TestEnv::settingsFile() const {
+    return QDir(dir_.path()).filePath(QStringLiteral("Vintrelo.ini"));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// One fresh world per test case: a temporary folder that holds the per-user folder, the
+// database folder and the settings file, the process-wide variables reset, and a recording
+// sink in place of the message boxes. Everything is removed when the case ends.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <functional>
+
+#include "platform/uisink.h"
+
+class RecordingSink : public UiSink {
+public:
+    struct Message {
+        QString title;
+        QString text;
+    };
+    std::vector<Message> warnings;
+    std::vector<QString> questions;
+    // Answers to the next questions, in order; when empty, questions are answered `defaultAnswer`.
+    std::deque<bool> answers;
+    bool defaultAnswer = true;
+    // Drives a modal window; when unset, the window is accepted at once.
+    std::function<int(QDialog&)> onExec;
+    QStringList execClasses;
+
+    void warning(const QString& title, const QString& text) override;
+    bool question(const QString& title, const QString& text, const QString& yes,
+                  const QString& no) override;
+    int exec(QDialog& dialog) override;
+
+    QString lastWarning() const { return warnings.empty() ? QString() : warnings.back().text; }
+};
+
+class TestEnv {
+public:
+    TestEnv();
+    ~TestEnv();
+    TestEnv(const TestEnv&) = delete;
+    TestEnv& operator=(const TestEnv&) = delete;
+
+    // The temporary root, the per-user folder (netdirpath) and the database folder inside it.
+    QString root() const { return dir_.path(); }
+    QString userFolder() const;
+    QString settingsFile() const;
+
+    RecordingSink sink;
+
+private:
+    QTemporaryDir dir_;
+};
