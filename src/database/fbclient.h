@@ -128,6 +128,8 @@ public:
     int columnCount() const;
     QString columnName(int column) const; // alias when there is one, else the field name
     int columnIndex(const QString& name) const; // -1 when absent, case-insensitive
+    // A binary blob column (pictures): lists skip reading these.
+    bool isBinaryBlob(int column) const;
     QVariant value(int column) const;
     QVariant value(const QString& name) const;
     QVariantList row() const;

@@ -1,0 +1,169 @@
+#pragma once
+// The two kinds of dataset of the data module.
+//
+// FbTable is a live table that speaks the verbs the windows use (locate, first/next/eof,
+// append, edit, post, cancel, delete, field by name). Each verb is one SQL statement with bound
+// parameters; the table is never loaded whole. Picture columns are read only when asked for.
+//
+// FbQuery holds the rows of one SELECT in memory, applies its record filter in memory, and is
+// walked and located like a table. Pictures are never fetched by a query.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+#include "fbclient.h"
+#include "schema.h"
+
+class TDatamodule1;
+
+// Read access to one record, used by the record filters.
+class RecordView {
+public:
+    virtual ~RecordView() = default;
+    virtual QVariant value(const QString& field) const = 0;
+    // The value as text with only the letters a to z upper-cased (the filters' "contains").
+    virtual QString upperText(const QString& field) const;
+};
+
+class FbTable : public RecordView {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    FbTable(TDatamodule1& module, const QString& tableName);
+
+    const TableDef& def() const { return *def_; }
+    QString tableName() const { return def_->name; }
+
+    void open();
+    void close();
+    bool active() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+
+    // Navigation in key order. After the last record, eof() is true and the record is empty.
+    bool first();
+    bool next();
+    bool eof() const { return eof_; }
+    bool isEmpty();
+    int recordCount();
+    // Moves to the first record (in key order) whose fields equal the values; false when none.
+    bool locate(const QStringList& fields, const QVariantList& values);
+    bool locateKey(int cle);
+    // Re-reads the current record from the database.
+    void refresh();
+
+    QVariant value(const QString& field) const override;
+    QVariant field(const QString& name) const { return value(name); }
+    QString text(const QString& name) const { return value(name).toString(); }
+    // Only in Edit or Insert state.
+    void setField(const QString& name, const QVariant& value);
+
+    void append(); // a blank record in Insert state
+    void edit();
+    // Writes the record (INSERT or UPDATE by CLE); after an insert the record holds its key.
+    void post();
+    void cancel();
+    void deleteRecord(); // deletes the current record and moves to the next one
+
+private:
+    void readCurrent(fb::Statement& statement);
+    void clearRecord();
+    bool loadWhere(const QString& where, const QVariantList& params);
+    void ensureActive() const;
+    int indexOf(const QString& field) const;
+
+    TDatamodule1& module_;
+    const TableDef* def_;
+    State state_ = State::Inactive;
+    bool eof_ = true;
+    std::vector<QVariant> record_;
+    std::vector<bool> pictureLoaded_;
+    std::vector<bool> modified_;
+    QString selectList_; // every column but the pictures
+};
+
+class FbQuery {
+public:
+    using Filter = std::function<bool(const RecordView&)>;
+
+    explicit FbQuery(TDatamodule1& module) : module_(module) {}
+
+    // The SQL text, as the windows reprogram it; lines are joined with a blank.
+    void setSql(const QString& sql) { sql_ = sql; }
+    void setSqlLines(const QStringList& lines) { sql_ = lines.join(QLatin1Char(' ')); }
+    QString sql() const { return sql_; }
+    void setParams(const QVariantList& params) { params_ = params; }
+
+    // Runs the SQL and keeps every row (pictures are skipped).
+    void open();
+    void close();
+    bool active() const { return active_; }
+    // Runs the SQL again and applies the filter.
+    void refresh() { open(); }
+
+    void setFilter(Filter filter) { filter_ = std::move(filter); }
+    void setFiltered(bool filtered);
+    bool filtered() const { return filtered_; }
+    // Applies the filter again to the rows in memory (after a criterion changed).
+    void refilter();
+
+    // The visible rows (after the filter).
+    int recordCount() const { return static_cast<int>(visible_.size()); }
+    int recNo() const { return current_; } // 0-based, -1 when none
+    bool first();
+    bool next();
+    bool prior();
+    bool last();
+    bool eof() const { return eof_; }
+    bool bof() const { return current_ <= 0; }
+    void moveTo(int visibleRow);
+    bool locate(const QString& field, const QVariant& value);
+
+    QStringList fieldNames() const { return names_; }
+    int fieldIndex(const QString& name) const;
+    QVariant field(const QString& name) const;
+    QVariant valueAt(int visibleRow, int column) const;
+    QVariant valueAt(int visibleRow, const QString& name) const;
+    // A view of one visible row for code that reads several fields.
+    const RecordView& recordAt(int visibleRow) const;
+
+    // Sum of a numeric field over the visible rows.
+    double sum(const QString& name) const;
+
+    // Called after open/refilter so that models can reset.
+    void setChangedCallback(std::function<void()> callback) { changed_ = std::move(callback); }
+
+private:
+    class RowView : public RecordView {
+    public:
+        const FbQuery* query = nullptr;
+        int row = 0; // index into rows_
+        QVariant value(const QString& field) const override;
+        QString upperText(const QString& field) const override;
+    };
+
+    void applyFilter();
+    void notify();
+
+    TDatamodule1& module_;
+    QString sql_;
+    QVariantList params_;
+    bool active_ = false;
+    bool filtered_ = false;
+    Filter filter_;
+    QStringList names_;
+    QHash<QString, int> index_;
+    std::vector<QVariantList> rows_;
+    mutable std::vector<std::vector<QString>> upper_; // per row, per column, built lazily
+    std::vector<int> visible_;
+    int current_ = -1;
+    bool eof_ = true;
+    mutable RowView view_;
+    std::function<void()> changed_;
+};
+
+// Upper-cases only the letters a to z (accented letters keep their case).
+QString upperAscii(const QString& text);

@@ -1,0 +1,218 @@
+#include "filters.h"
+
+#include "app/Uglobale.h"
+#include "app/vocabulary.h"
+
+namespace {
+
+// The search text, upper-cased once per change rather than once per record.
+const QString& upperCriterion() {
+    static QString source;
+    static QString upper;
+    if (source != r_chaine || upper.isNull()) {
+        source = r_chaine;
+        upper = upperAscii(r_chaine);
+    }
+    return upper;
+}
+
+bool isNull(const QVariant& v) {
+    return !v.isValid() || v.isNull();
+}
+
+bool fieldContains(const RecordView& record, const QString& field, const QString& needle) {
+    if (isNull(record.value(field)))
+        return false;
+    return record.upperText(field).contains(needle);
+}
+
+// Whether a line of the memo holds the needle within its characters [from, from + width).
+bool lineSliceContains(const QString& upperMemo, const QString& needle, qsizetype from, qsizetype width) {
+    qsizetype at = upperMemo.indexOf(needle);
+    while (at >= 0) {
+        const qsizetype lineStart = upperMemo.lastIndexOf(QLatin1Char('\n'), at) + 1;
+        const qsizetype column = at - lineStart;
+        if (column >= from && column + needle.size() <= from + width) {
+            const QStringView match = QStringView(upperMemo).mid(at, needle.size());
+            if (!match.contains(QLatin1Char('\r')) && !match.contains(QLatin1Char('\n')))
+                return true;
+        }
+        at = upperMemo.indexOf(needle, at + 1);
+    }
+    return false;
+}
+
+bool memoContains(const RecordView& record, const QString& field, const QString& needle) {
+    if (isNull(record.value(field)))
+        return false;
+    const QString upper = record.upperText(field);
+    const qsizetype at = upper.indexOf(needle);
+    // A trimmed one-line search text cannot run across a line break, so any match is in a line.
+    return at >= 0;
+}
+
+bool integerCriterion(int& value) {
+    bool ok = false;
+    value = r_chaine.toInt(&ok);
+    return ok;
+}
+
+bool numericEquals(const QVariant& field, int value) {
+    if (isNull(field))
+        return false;
+    bool ok = false;
+    const int v = field.toString().trimmed().toInt(&ok);
+    return ok && v == value;
+}
+
+bool anyContains(const RecordView& record, std::initializer_list<const char*> fields, const QString& needle) {
+    for (const char* f : fields) {
+        if (fieldContains(record, QLatin1String(f), needle))
+            return true;
+    }
+    return false;
+}
+
+bool inPeriod(const QVariant& date) {
+    if (isNull(date))
+        return true;
+    const QDate d = date.toDate();
+    if (r_dateb.isValid() && d < r_dateb)
+        return false;
+    if (r_datef.isValid() && d > r_datef)
+        return false;
+    return true;
+}
+
+} // namespace
+
+QStringList memoLines(const QString& memo) {
+    if (memo.isEmpty())
+        return {};
+    QString text = memo;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.back().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool Query_livreFilterRecord(const RecordView& record) {
+    const QString& all = lib_toutes[anglais];
+    bool accept = true;
+
+    const QVariant appellation = record.value(QStringLiteral("APPELLATION"));
+    if (r_appel != all && !isNull(appellation))
+        accept = appellation.toString() == r_appel;
+
+    const QVariant colour = record.value(QStringLiteral("COULEUR"));
+    if (r_coul != all && !isNull(colour) && colour.toString() != r_coul)
+        accept = false;
+
+    const QVariant apogee = record.value(QStringLiteral("ANNEE_CONSO"));
+    if (!isNull(apogee) && r_datec > 0) {
+        bool ok = false;
+        const int year = apogee.toString().trimmed().toInt(&ok);
+        if (ok && year > r_datec)
+            accept = false;
+    }
+
+    const QVariant place = record.value(QStringLiteral("PLACE"));
+    if (r_cave != all && !isNull(place)) {
+        const QString wanted = r_cave.trimmed();
+        const qsizetype from = select_loc ? 0 : 106;
+        bool found = false;
+        for (const QString& line : memoLines(place.toString())) {
+            if (line.mid(from, 50).trimmed() == wanted) {
+                found = true;
+                break;
+            }
+        }
+        accept = accept && found;
+    }
+
+    if (r_datec < 0 && !isNull(place) &&
+        memoLines(place.toString()).size() == record.value(QStringLiteral("QUANTITE")).toInt())
+        accept = false;
+
+    if (!r_chaine.isEmpty() && accept) {
+        const QString& needle = upperCriterion();
+        bool found = anyContains(record, {"COULEUR", "REGION", "PAYS", "APPELLATION", "DOMAINE", "NOTE",
+                                          "PROPRIETAIRE", "LIEU"},
+                                 needle);
+        int number = 0;
+        if (!found && integerCriterion(number))
+            found = numericEquals(record.value(QStringLiteral("MILLESIME")), number) ||
+                    numericEquals(record.value(QStringLiteral("ANNEE_CONSO")), number);
+        if (!found && !isNull(place))
+            found = lineSliceContains(record.upperText(QStringLiteral("PLACE")), needle, select_loc ? 0 : 106, 100);
+        if (!found)
+            found = memoContains(record, QStringLiteral("REMARQUES"), needle);
+        accept = accept && found;
+    }
+    return accept;
+}
+
+bool query_achatFilterRecord(const RecordView& record) {
+    const QString& all = lib_toutes[anglais];
+    bool accept = true;
+
+    const QVariant appellation = record.value(QStringLiteral("APPELLATION"));
+    if (r_appel != all && !isNull(appellation))
+        accept = appellation.toString() == r_appel;
+
+    const QVariant colour = record.value(QStringLiteral("COULEUR"));
+    if (r_coul != all && !isNull(colour))
+        accept = accept && colour.toString() == r_coul;
+
+    accept = accept && inPeriod(record.value(QStringLiteral("DATE_ACHAT")));
+
+    if (!r_chaine.isEmpty() && accept) {
+        const QString& needle = upperCriterion();
+        bool found = anyContains(record, {"COULEUR", "REGION", "PAYS", "APPELLATION", "DOMAINE", "PROPRIETAIRE",
+                                          "LIEU"},
+                                 needle);
+        int number = 0;
+        if (!found && integerCriterion(number))
+            found = numericEquals(record.value(QStringLiteral("MILLESIME")), number);
+        if (!found)
+            found = memoContains(record, QStringLiteral("REMARQUE"), needle);
+        accept = accept && found;
+    }
+    return accept;
+}
+
+bool query_consoFilterRecord(const RecordView& record) {
+    if (!r_invite.isEmpty()) {
+        const QVariant guest = record.value(QStringLiteral("INVITE"));
+        return !isNull(guest) && guest.toString() == r_invite;
+    }
+    const QString& all = lib_toutes[anglais];
+    bool accept = true;
+
+    const QVariant appellation = record.value(QStringLiteral("APPELLATION"));
+    if (r_appel != all && !isNull(appellation))
+        accept = appellation.toString() == r_appel;
+
+    const QVariant colour = record.value(QStringLiteral("COULEUR"));
+    if (r_coul != all && !isNull(colour))
+        accept = accept && colour.toString() == r_coul;
+
+    accept = accept && inPeriod(record.value(QStringLiteral("DATE_CONSO")));
+
+    if (!r_chaine.isEmpty() && accept) {
+        const QString& needle = upperCriterion();
+        bool found = anyContains(record, {"COULEUR", "REGION", "PAYS", "APPELLATION", "DOMAINE", "PROPRIETAIRE",
+                                          "LIEU", "INVITE"},
+                                 needle);
+        int number = 0;
+        if (!found && integerCriterion(number))
+            found = numericEquals(record.value(QStringLiteral("MILLESIME")), number);
+        if (!found)
+            found = memoContains(record, QStringLiteral("REMARQUE_ACHAT"), needle);
+        if (!found)
+            found = memoContains(record, QStringLiteral("REMARQUE_CONSO"), needle);
+        accept = accept && found;
+    }
+    return accept;
+}
