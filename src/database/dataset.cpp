@@ -19,6 +19,39 @@ QString RecordView::upperText(const QString& field) const {
     return upperAscii(value(field).toString());
 }
 
+bool RecordView::contains(const QString& field, const QString& upperNeedle) const {
+    const QVariant v = value(field);
+    if (!v.isValid() || v.isNull())
+        return false;
+    return upperText(field).contains(upperNeedle);
+}
+
+namespace {
+
+// The lines' characters [from, from + width), each distinct one once, joined by line breaks:
+// a one-line search text is found in it exactly when one line holds it in that slice.
+QString lineSlices(const QString& upperMemo, int from, int width) {
+    QStringList slices;
+    for (const QStringView line : QStringView(upperMemo).split(QLatin1Char('\n'))) {
+        QStringView l = line;
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+        const QString slice = l.mid(from, width).toString();
+        if (!slice.isEmpty() && !slices.contains(slice))
+            slices << slice;
+    }
+    return slices.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+bool RecordView::lineSliceContains(const QString& field, const QString& upperNeedle, int from, int width) const {
+    const QVariant v = value(field);
+    if (!v.isValid() || v.isNull() || upperNeedle.contains(QLatin1Char('\n')))
+        return false;
+    return lineSlices(upperText(field), from, width).contains(upperNeedle);
+}
+
 // ---------------------------------------------------------------- FbTable
 
 FbTable::FbTable(TDatamodule1& module, const QString& tableName)
@@ -257,14 +290,14 @@ void FbTable::deleteRecord() {
 // ---------------------------------------------------------------- FbQuery
 
 QVariant FbQuery::RowView::value(const QString& field) const {
-    const int c = query->fieldIndex(field);
+    const int c = query->cachedFieldIndex(field);
     if (c < 0)
         return QVariant();
     return query->rows_[static_cast<size_t>(row)][c];
 }
 
 QString FbQuery::RowView::upperText(const QString& field) const {
-    const int c = query->fieldIndex(field);
+    const int c = query->cachedFieldIndex(field);
     if (c < 0)
         return QString();
     auto& cache = query->upper_[static_cast<size_t>(row)];
@@ -275,6 +308,72 @@ QString FbQuery::RowView::upperText(const QString& field) const {
             cache.push_back(v.typeId() == QMetaType::QString ? upperAscii(v.toString()) : QString());
     }
     return cache[static_cast<size_t>(c)];
+}
+
+int FbQuery::cachedFieldIndex(const QString& name) const {
+    // The filters name their fields with literals, whose text never moves: match by address first.
+    for (const FieldCache& f : fieldCache_) {
+        if (f.data == name.constData() && f.size == name.size())
+            return f.index;
+    }
+    const int index = fieldIndex(name);
+    if (fieldCache_.size() < 64)
+        fieldCache_.push_back({name.constData(), name.size(), index});
+    return index;
+}
+
+FbQuery::SearchColumn& FbQuery::searchColumn(int c, int from, int width) const {
+    for (const SearchKey& k : search_) {
+        if (k.column == c && k.from == from && k.width == width)
+            return *k.index;
+    }
+    auto column = std::make_unique<SearchColumn>();
+    QHash<QString, int> seen;
+    column->ids.resize(rows_.size(), -1);
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const QVariant& v = rows_[r][c];
+        if (v.isNull())
+            continue;
+        const QString upper = upperAscii(v.toString());
+        const QString t = from < 0 ? upper : lineSlices(upper, from, width);
+        auto found = seen.constFind(t);
+        if (found == seen.constEnd()) {
+            found = seen.insert(t, static_cast<int>(column->distinct.size()));
+            column->distinct.push_back(t);
+        }
+        column->ids[r] = found.value();
+    }
+    search_.push_back({c, from, width, std::move(column)});
+    return *search_.back().index;
+}
+
+bool FbQuery::searchMatches(SearchColumn& column, int row, const QString& upperNeedle) const {
+    const int id = column.ids[static_cast<size_t>(row)];
+    if (id < 0)
+        return false;
+    if (column.needle != upperNeedle || column.match.size() != column.distinct.size()) {
+        column.needle = upperNeedle;
+        column.match.assign(column.distinct.size(), -1);
+    }
+    signed char& m = column.match[static_cast<size_t>(id)];
+    if (m < 0)
+        m = column.distinct[static_cast<size_t>(id)].contains(upperNeedle) ? 1 : 0;
+    return m == 1;
+}
+
+bool FbQuery::RowView::contains(const QString& field, const QString& upperNeedle) const {
+    const int c = query->cachedFieldIndex(field);
+    if (c < 0)
+        return false;
+    return query->searchMatches(query->searchColumn(c, -1, 0), row, upperNeedle);
+}
+
+bool FbQuery::RowView::lineSliceContains(const QString& field, const QString& upperNeedle, int from,
+                                         int width) const {
+    const int c = query->cachedFieldIndex(field);
+    if (c < 0 || upperNeedle.contains(QLatin1Char('\n')))
+        return false;
+    return query->searchMatches(query->searchColumn(c, from, width), row, upperNeedle);
 }
 
 int FbQuery::fieldIndex(const QString& name) const {
@@ -288,6 +387,8 @@ int FbQuery::fieldIndex(const QString& name) const {
 void FbQuery::open() {
     rows_.clear();
     upper_.clear();
+    search_.clear();
+    fieldCache_.clear();
     names_.clear();
     index_.clear();
     {
@@ -317,6 +418,8 @@ void FbQuery::close() {
     active_ = false;
     rows_.clear();
     upper_.clear();
+    search_.clear();
+    fieldCache_.clear();
     visible_.clear();
     current_ = -1;
     eof_ = true;

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "fbclient.h"
@@ -27,6 +28,10 @@ public:
     virtual QVariant value(const QString& field) const = 0;
     // The value as text with only the letters a to z upper-cased (the filters' "contains").
     virtual QString upperText(const QString& field) const;
+    // Whether the upper-cased value holds `upperNeedle`; false for a null value.
+    virtual bool contains(const QString& field, const QString& upperNeedle) const;
+    // Whether one line of the memo holds `upperNeedle` within its characters [from, from + width).
+    virtual bool lineSliceContains(const QString& field, const QString& upperNeedle, int from, int width) const;
 };
 
 class FbTable : public RecordView {
@@ -143,7 +148,24 @@ private:
         int row = 0; // index into rows_
         QVariant value(const QString& field) const override;
         QString upperText(const QString& field) const override;
+        bool contains(const QString& field, const QString& upperNeedle) const override;
+        bool lineSliceContains(const QString& field, const QString& upperNeedle, int from,
+                               int width) const override;
     };
+
+    // Text values repeat a lot in a cellar (colours, regions, rack names), so each searched
+    // column is reduced once to distinct upper-cased values, and a search text is tested once
+    // per distinct value rather than once per row.
+    struct SearchColumn {
+        std::vector<int> ids; // per row, -1 for null
+        std::vector<QString> distinct;
+        QString needle;
+        std::vector<signed char> match; // per distinct value: -1 not tested yet, 0, 1
+    };
+    // Built on first use for a column (from = -1) or a memo's line slice [from, from + width).
+    SearchColumn& searchColumn(int column, int from, int width) const;
+    bool searchMatches(SearchColumn& column, int row, const QString& upperNeedle) const;
+    int cachedFieldIndex(const QString& name) const;
 
     void applyFilter();
     void notify();
@@ -158,6 +180,19 @@ private:
     QHash<QString, int> index_;
     std::vector<QVariantList> rows_;
     mutable std::vector<std::vector<QString>> upper_; // per row, per column, built lazily
+    struct SearchKey {
+        int column;
+        int from;
+        int width;
+        std::unique_ptr<SearchColumn> index;
+    };
+    mutable std::vector<SearchKey> search_;
+    struct FieldCache {
+        const QChar* data;
+        qsizetype size;
+        int index;
+    };
+    mutable std::vector<FieldCache> fieldCache_;
     std::vector<int> visible_;
     int current_ = -1;
     bool eof_ = true;

@@ -20,35 +20,12 @@ bool isNull(const QVariant& v) {
     return !v.isValid() || v.isNull();
 }
 
-bool fieldContains(const RecordView& record, const QString& field, const QString& needle) {
-    if (isNull(record.value(field)))
-        return false;
-    return record.upperText(field).contains(needle);
-}
-
-// Whether a line of the memo holds the needle within its characters [from, from + width).
-bool lineSliceContains(const QString& upperMemo, const QString& needle, qsizetype from, qsizetype width) {
-    qsizetype at = upperMemo.indexOf(needle);
-    while (at >= 0) {
-        const qsizetype lineStart = upperMemo.lastIndexOf(QLatin1Char('\n'), at) + 1;
-        const qsizetype column = at - lineStart;
-        if (column >= from && column + needle.size() <= from + width) {
-            const QStringView match = QStringView(upperMemo).mid(at, needle.size());
-            if (!match.contains(QLatin1Char('\r')) && !match.contains(QLatin1Char('\n')))
-                return true;
-        }
-        at = upperMemo.indexOf(needle, at + 1);
-    }
-    return false;
-}
-
+// A line of a memo holds a one-line search text exactly when the whole memo does, since such a
+// text cannot run across a line break.
 bool memoContains(const RecordView& record, const QString& field, const QString& needle) {
-    if (isNull(record.value(field)))
+    if (needle.contains(QLatin1Char('\n')))
         return false;
-    const QString upper = record.upperText(field);
-    const qsizetype at = upper.indexOf(needle);
-    // A trimmed one-line search text cannot run across a line break, so any match is in a line.
-    return at >= 0;
+    return record.contains(field, needle);
 }
 
 bool integerCriterion(int& value) {
@@ -65,13 +42,16 @@ bool numericEquals(const QVariant& field, int value) {
     return ok && v == value;
 }
 
-bool anyContains(const RecordView& record, std::initializer_list<const char*> fields, const QString& needle) {
-    for (const char* f : fields) {
-        if (fieldContains(record, QLatin1String(f), needle))
+bool anyContains(const RecordView& record, std::initializer_list<QString> fields, const QString& needle) {
+    for (const QString& f : fields) {
+        if (record.contains(f, needle))
             return true;
     }
     return false;
 }
+
+// Field names as literals that live for the whole run (the datasets cache them by address).
+#define F(name) QStringLiteral(name)
 
 bool inPeriod(const QVariant& date) {
     if (isNull(date))
@@ -137,15 +117,14 @@ bool Query_livreFilterRecord(const RecordView& record) {
 
     if (!r_chaine.isEmpty() && accept) {
         const QString& needle = upperCriterion();
-        bool found = anyContains(record, {"COULEUR", "REGION", "PAYS", "APPELLATION", "DOMAINE", "NOTE",
-                                          "PROPRIETAIRE", "LIEU"},
+        bool found = anyContains(record, {F("COULEUR"), F("REGION"), F("PAYS"), F("APPELLATION"), F("DOMAINE"), F("NOTE"), F("PROPRIETAIRE"), F("LIEU")},
                                  needle);
         int number = 0;
         if (!found && integerCriterion(number))
             found = numericEquals(record.value(QStringLiteral("MILLESIME")), number) ||
                     numericEquals(record.value(QStringLiteral("ANNEE_CONSO")), number);
         if (!found && !isNull(place))
-            found = lineSliceContains(record.upperText(QStringLiteral("PLACE")), needle, select_loc ? 0 : 106, 100);
+            found = record.lineSliceContains(QStringLiteral("PLACE"), needle, select_loc ? 0 : 106, 100);
         if (!found)
             found = memoContains(record, QStringLiteral("REMARQUES"), needle);
         accept = accept && found;
@@ -169,8 +148,7 @@ bool query_achatFilterRecord(const RecordView& record) {
 
     if (!r_chaine.isEmpty() && accept) {
         const QString& needle = upperCriterion();
-        bool found = anyContains(record, {"COULEUR", "REGION", "PAYS", "APPELLATION", "DOMAINE", "PROPRIETAIRE",
-                                          "LIEU"},
+        bool found = anyContains(record, {F("COULEUR"), F("REGION"), F("PAYS"), F("APPELLATION"), F("DOMAINE"), F("PROPRIETAIRE"), F("LIEU")},
                                  needle);
         int number = 0;
         if (!found && integerCriterion(number))
@@ -202,8 +180,7 @@ bool query_consoFilterRecord(const RecordView& record) {
 
     if (!r_chaine.isEmpty() && accept) {
         const QString& needle = upperCriterion();
-        bool found = anyContains(record, {"COULEUR", "REGION", "PAYS", "APPELLATION", "DOMAINE", "PROPRIETAIRE",
-                                          "LIEU", "INVITE"},
+        bool found = anyContains(record, {F("COULEUR"), F("REGION"), F("PAYS"), F("APPELLATION"), F("DOMAINE"), F("PROPRIETAIRE"), F("LIEU"), F("INVITE")},
                                  needle);
         int number = 0;
         if (!found && integerCriterion(number))

@@ -51,6 +51,7 @@ private slots:
     void textOutsideLatin1IsRefusedWhole();
     void actionIsAllOrNothing();
     void translationRoundTrip();
+    void cellarBookQueryFiltersInMemory();
     void committedWorkSurvivesAKill();
 };
 
@@ -267,6 +268,61 @@ void TestDatabase::translationRoundTrip() {
     fr2gb(0);
     QCOMPARE(column(QStringLiteral("SELECT COULEUR FROM VTRO_CAVE")), QStringList{"Rouge"});
     QCOMPARE(Datamodule1->scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).toString(), line + QStringLiteral("\r\n"));
+}
+
+void TestDatabase::cellarBookQueryFiltersInMemory() {
+    TestEnv env;
+    OpenDatabase db;
+    QVERIFY(check_database());
+    const auto line = [](const QString& cellar, const QString& rack) {
+        return cellar.leftJustified(50) + rack.leftJustified(50) + QStringLiteral(" 1 2 1") + cellar.leftJustified(50) +
+               rack + QStringLiteral("-R1-C2-H1\r\n");
+    };
+    const QList<QVariantList> wines{
+        {QStringLiteral("Rouge"), QStringLiteral("Bordeaux"), QStringLiteral("2005"), 6,
+         line(QStringLiteral("Cave Principale"), QStringLiteral("Casier A")), QStringLiteral("offert par Paul")},
+        {QStringLiteral("Blanc"), QStringLiteral("Rhône"), QStringLiteral("2010"), 2,
+         line(QStringLiteral("Cave du Bas"), QStringLiteral("Mur nord")) + line(QStringLiteral("Cave du Bas"), QStringLiteral("Mur nord")),
+         QVariant()},
+        {QStringLiteral("Rosé"), QVariant(), QStringLiteral("1999"), 3, QVariant(), QStringLiteral("gigot\r\nagneau")},
+    };
+    for (const QVariantList& w : wines)
+        Datamodule1->execSql(QStringLiteral("INSERT INTO VTRO_CAVE (COULEUR, REGION, MILLESIME, QUANTITE, PLACE, "
+                                            "REMARQUES) VALUES (?, ?, ?, ?, ?, ?)"),
+                             w);
+    Datamodule1->commitIfIdle();
+
+    FbQuery& q = Datamodule1->query_livre;
+    q.setSql(QStringLiteral("select * from VTRO_CAVE order by CLE"));
+    q.open();
+    q.setFiltered(true);
+    r_coul = r_appel = r_cave = QStringLiteral("[Toutes]");
+    r_datec = 0;
+    const auto shown = [&](const QString& search) {
+        r_chaine = search;
+        q.refilter();
+        QStringList colours;
+        for (int i = 0; i < q.recordCount(); ++i)
+            colours << q.valueAt(i, QStringLiteral("COULEUR")).toString();
+        return colours;
+    };
+    QCOMPARE(shown(QString()), (QStringList{"Rouge", "Blanc", "Rosé"}));
+    QCOMPARE(shown(QStringLiteral("bordeaux")), QStringList{"Rouge"});
+    QCOMPARE(shown(QStringLiteral("mur nord")), QStringList{"Blanc"});
+    QCOMPARE(shown(QStringLiteral("R1-C2")), QStringList{}); // the tag lies past position 100
+    QCOMPARE(shown(QStringLiteral("AGNEAU")), QStringList{"Rosé"});
+    QCOMPARE(shown(QStringLiteral("2010")), QStringList{"Blanc"});
+    QCOMPARE(shown(QStringLiteral("cave")), (QStringList{"Rouge", "Blanc"}));
+    QCOMPARE(shown(QStringLiteral("RHÔNE")), QStringList{});
+    r_chaine.clear();
+    r_cave = QStringLiteral("Cave du Bas");
+    q.refilter();
+    QCOMPARE(q.recordCount(), 2); // the wine with no place at all stays
+    r_cave = QStringLiteral("[Toutes]");
+    r_datec = -1;
+    q.refilter();
+    QCOMPARE(q.recordCount(), 2); // the white has its two bottles placed
+    QCOMPARE(q.sum(QStringLiteral("QUANTITE")), 9.0);
 }
 
 void TestDatabase::committedWorkSurvivesAKill() {
