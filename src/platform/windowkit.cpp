@@ -1,0 +1,275 @@
+#include "windowkit.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHash>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QTextEdit>
+#include <QWidget>
+#include <cmath>
+
+namespace {
+
+const QString kBackground = QStringLiteral(":/pictures/background.svg");
+
+// Captions stay readable on the dark background; the button face is a picture, so the style
+// sheet has to describe every state of the button it replaces.
+const QString kLookSheet = QStringLiteral(
+    "QLabel, QCheckBox, QRadioButton { color: white; }"
+    "QGroupBox::title { color: white; }"
+    "QPushButton { border-image: url(:/pictures/button.svg) 10 10 10 10 stretch stretch;"
+    " border-width: 10px; padding: -4px 4px; color: #fff6e0; min-width: 48px; }"
+    "QPushButton:focus { color: #ffd34d; }"
+    "QPushButton:pressed { border-image: url(:/pictures/button-pressed.svg) 10 10 10 10"
+    " stretch stretch; }"
+    "QPushButton:disabled { color: #b89a9a; }");
+
+// Held by each window that follows the conventions (as a child, so it dies with the window);
+// paints the background picture over the window and its panels and centres the window the
+// first time it is shown.
+class WindowKitState : public QObject {
+    Q_OBJECT // found again by type among the window's children
+
+        public : WindowKitState(QWidget* window, const WindowConventions& c)
+        : QObject(window), conventions(c), window_(window) {}
+
+    WindowConventions conventions;
+
+    void paintOver(QWidget* widget) {
+        widget->installEventFilter(this);
+        connect(widget, &QObject::destroyed, this, [this](QObject* o) { cache_.remove(o); });
+    }
+
+    void centre() {
+        QRect area;
+        if (conventions.centreOn)
+            area = conventions.centreOn->window()->frameGeometry();
+        QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+        const QRect available = screen ? screen->availableGeometry() : QRect();
+        if (!area.isValid())
+            area = available;
+        if (!area.isValid())
+            return;
+        QRect frame = window_->frameGeometry();
+        frame.moveCenter(area.center());
+        if (available.isValid()) {
+            // Never leave the title bar off the screen.
+            frame.moveLeft(std::max(available.left(),
+                                    std::min(frame.left(), available.right() - frame.width())));
+            frame.moveTop(std::max(available.top(),
+                                   std::min(frame.top(), available.bottom() - frame.height())));
+        }
+        window_->move(frame.topLeft());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            auto* widget = static_cast<QWidget*>(watched);
+            QPainter painter(widget);
+            painter.drawPixmap(widget->rect(), pictureFor(widget));
+        } else if (event->type() == QEvent::Show && watched == window_ && !shown_) {
+            shown_ = true;
+            centre();
+        }
+        return false;
+    }
+
+private:
+    QPixmap pictureFor(QWidget* widget) {
+        const qreal ratio = widget->devicePixelRatioF();
+        const QSize pixels = widget->size() * ratio;
+        QPixmap& cached = cache_[widget];
+        if (cached.size() != pixels) {
+            static QSvgRenderer renderer(kBackground);
+            cached = QPixmap(pixels);
+            cached.fill(Qt::transparent);
+            QPainter p(&cached);
+            renderer.render(&p);
+            cached.setDevicePixelRatio(ratio);
+        }
+        return cached;
+    }
+
+    QWidget* window_;
+    bool shown_ = false;
+    QHash<QObject*, QPixmap> cache_;
+};
+
+WindowKitState* stateOf(const QWidget* window) {
+    return window ? window->findChild<WindowKitState*>(QString(), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+bool insideMultiLineText(QWidget* widget, const QWidget* window) {
+    for (QWidget* w = widget; w && w != window; w = w->parentWidget()) {
+        if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+            return true;
+    }
+    return false;
+}
+
+// Key events reach the focused control first; an application-wide filter is the one place that
+// sees them before any control of the window does. It also sees every tool-tip request, whichever
+// control of the window it is aimed at, including controls created after the window was set up.
+class KitFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::ToolTip)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget)
+            return false;
+        QWidget* window = widget->window();
+        WindowKitState* state = stateOf(window);
+        if (!state)
+            return false;
+        const WindowConventions& c = state->conventions;
+        if (type == QEvent::ToolTip)
+            return !c.look.showHints;
+        return handleKey(static_cast<QKeyEvent*>(event), widget, window, c);
+    }
+
+private:
+    static bool handleKey(QKeyEvent* key, QWidget* target, QWidget* window,
+                          const WindowConventions& c) {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods != Qt::NoModifier)
+            return false;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!c.onOk || insideMultiLineText(target, window))
+                return false;
+            // Holding Enter down must not run OK over and over.
+            if (!key->isAutoRepeat())
+                c.onOk();
+            return true;
+        case Qt::Key_Escape:
+            if (key->isAutoRepeat())
+                return true;
+            if (c.onCancel)
+                c.onCancel();
+            else if (auto* dialog = qobject_cast<QDialog*>(window))
+                dialog->reject();
+            else
+                window->close();
+            return true;
+        case Qt::Key_F1:
+            if (key->isAutoRepeat())
+                return true;
+            if (c.onHelp)
+                c.onHelp();
+            else if (!c.look.helpDocument.isEmpty())
+                openDocument(c.look.helpDocument);
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+void installKitFilter() {
+    static QPointer<KitFilter> filter;
+    if (filter || !qApp)
+        return;
+    filter = new KitFilter(qApp);
+    qApp->installEventFilter(filter);
+}
+
+bool isPanel(const QWidget* w) {
+    return w->metaObject() == &QFrame::staticMetaObject || qobject_cast<const QGroupBox*>(w);
+}
+
+void scaleWindow(QWidget* window, const WindowConventions& c) {
+    QSize designed = c.designedSize;
+    if (!designed.isValid())
+        designed = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen || designed.height() <= 0) {
+        window->adjustSize();
+        return;
+    }
+    const ScaleRatio ratio =
+        windowScaleRatio(c.look, screen->geometry().height(), screen->logicalDotsPerInchY(),
+                         designed.height(), c.screenShare);
+    if (ratio.divisor == 0) {
+        window->adjustSize();
+        return;
+    }
+    const double factor = double(ratio.multiplier) / ratio.divisor;
+    QFont font = window->font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    window->setFont(font);
+    const QSize available = screen->availableGeometry().size();
+    const QSize wanted(int(std::lround(designed.width() * factor)),
+                       int(std::lround(designed.height() * factor)));
+    window->resize(wanted.boundedTo(available).expandedTo(window->minimumSizeHint()));
+}
+
+} // namespace
+
+ScaleRatio windowScaleRatio(const WindowLook& look, int screenHeight, double logicalDpi,
+                            int designedHeight, double screenShare) {
+    if (!look.scaleToScreen || designedHeight <= 0 || screenHeight <= 0)
+        return {1, 0};
+    if (look.wideScreen == 1) {
+        const double dpiRatio = logicalDpi > 0 ? logicalDpi / 96.0 : 1.0;
+        return {int(std::lround(screenHeight / dpiRatio)), 600};
+    }
+    return {int(std::lround(screenHeight * screenShare)), designedHeight};
+}
+
+void applyWindowConventions(QWidget* window, const WindowConventions& c) {
+    if (!window)
+        return;
+    installKitFilter();
+    delete stateOf(window);
+    auto* state = new WindowKitState(window, c);
+    window->installEventFilter(state);
+
+    if (c.pictures) {
+        window->setStyleSheet(window->styleSheet() + kLookSheet);
+        state->paintOver(window);
+        const QList<QWidget*> children = window->findChildren<QWidget*>();
+        for (QWidget* child : children) {
+            if (isPanel(child) && child->window() == window)
+                state->paintOver(child);
+        }
+    }
+    scaleWindow(window, c);
+    state->centre();
+}
+
+bool openDocument(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool openUrl(const QUrl& url) {
+    return url.isValid() && !url.isEmpty() && QDesktopServices::openUrl(url);
+}
+
+bool openUrl(const QString& url) {
+    return openUrl(QUrl(url, QUrl::StrictMode));
+}
+
+#include "windowkit.moc"
