@@ -1,0 +1,497 @@
+#include "report.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "uisink.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vintrelo");
+
+enum class BandKind { GroupHeader, Data, GroupFooter, Summary };
+
+struct Band {
+    BandKind kind;
+    QStringList texts; // the cells of a data line, the lines of the summary, else one text
+    qreal height = 0;
+};
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+std::vector<ReportRow> collectRows(const Report& report) {
+    if (!report.nextRow)
+        return report.rows;
+    std::vector<ReportRow> rows;
+    for (;;) {
+        ReportRow row;
+        if (!report.nextRow(row))
+            break;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+QString formatAmount(double value, int decimals) {
+    return QLocale().toString(value, 'f', std::max(0, decimals));
+}
+
+// Lays the bands out on pages and paints them. Everything is measured with the painter of the
+// device that is printed on, so line breaks on paper are the ones the layout planned.
+class ReportPainter {
+public:
+    ReportPainter(const Report& report, const std::vector<ReportRow>& rows, QPainter& painter)
+        : r_(report), rows_(rows), p_(painter) {
+        QPaintDevice* device = p_.device();
+        mmX_ = device->logicalDpiX() / 25.4;
+        mmY_ = device->logicalDpiY() / 25.4;
+        width_ = device->width();
+        height_ = device->height();
+        padX_ = 1.0 * mmX_;
+        padY_ = 0.6 * mmY_;
+
+        base_ = QFont(QGuiApplication::font().family());
+        base_.setPointSizeF(r_.fontSize > 0 ? r_.fontSize : 9.0);
+        bold_ = base_;
+        bold_.setBold(true);
+        title_ = bold_;
+        title_.setPointSizeF(base_.pointSizeF() * 1.6);
+        small_ = base_;
+        small_.setPointSizeF(base_.pointSizeF() * 0.9);
+
+        layOutColumns();
+        buildVariables();
+        buildBody();
+        paginate();
+    }
+
+    int pageCount() const { return int(pages_.size()); }
+
+    bool paint(QPagedPaintDevice& device) {
+        for (int page = 0; page < pageCount(); ++page) {
+            if (page > 0 && !device.newPage())
+                return false;
+            qreal y = 0;
+            if (page == 0 && titleHeight_ > 0) {
+                p_.setFont(title_);
+                p_.drawText(QRectF(0, 0, width_, titleHeight_), Qt::AlignHCenter | Qt::AlignTop,
+                            text(r_.title));
+                y += titleHeight_;
+            }
+            y = paintPageHeader(y);
+            for (int index : pages_[page]) {
+                paintBand(body_[index], y);
+                y += body_[index].height;
+            }
+            paintPageFooter(page);
+        }
+        return true;
+    }
+
+private:
+    QString text(const QString& t, const QHash<QString, QString>& extra = {}) const {
+        if (extra.isEmpty())
+            return substituteReportVariables(t, variables_);
+        QHash<QString, QString> all = variables_;
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            all.insert(it.key(), it.value());
+        return substituteReportVariables(t, all);
+    }
+
+    qreal measure(const QFont& font, const QString& t, qreal width, int flags = 0) {
+        p_.setFont(font);
+        if (t.isEmpty())
+            return QFontMetricsF(font, p_.device()).height();
+        return p_
+            .boundingRect(QRectF(0, 0, std::max<qreal>(width, 1), 1e7), flags | Qt::TextWordWrap, t)
+            .height();
+    }
+
+    void layOutColumns() {
+        qreal fixed = 0;
+        qreal shares = 0;
+        for (const ReportColumn& c : r_.columns) {
+            if (c.widthInMm)
+                fixed += c.width * mmX_;
+            else
+                shares += std::max(0.0, c.width);
+        }
+        const qreal rest = std::max<qreal>(0, width_ - fixed);
+        qreal x = 0;
+        for (const ReportColumn& c : r_.columns) {
+            const qreal w = c.widthInMm  ? c.width * mmX_
+                            : shares > 0 ? rest * std::max(0.0, c.width) / shares
+                                         : 0;
+            columnX_ << x;
+            columnW_ << w;
+            x += w;
+        }
+    }
+
+    void buildVariables() {
+        variables_.insert(QStringLiteral("Date"),
+                          QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        variables_.insert(QStringLiteral("Count"), QString::number(rows_.size()));
+        for (int a = 0; a < r_.amounts.size(); ++a) {
+            double sum = 0;
+            for (const ReportRow& row : rows_)
+                sum += a < row.amounts.size() ? row.amounts[a] : 0.0;
+            variables_.insert(QStringLiteral("Sum:") + r_.amounts[a].name,
+                              formatAmount(sum, r_.amounts[a].decimals));
+        }
+        // The window's own variables win over the ready-made ones.
+        for (auto it = r_.variables.cbegin(); it != r_.variables.cend(); ++it)
+            variables_.insert(it.key(), it.value());
+    }
+
+    QHash<QString, QString> groupVariables(const QString& key, size_t begin, size_t end) const {
+        QHash<QString, QString> g;
+        g.insert(QStringLiteral("Group"), key);
+        g.insert(QStringLiteral("GroupCount"), QString::number(end - begin));
+        for (int a = 0; a < r_.amounts.size(); ++a) {
+            double sum = 0;
+            for (size_t i = begin; i < end; ++i)
+                sum += a < rows_[i].amounts.size() ? rows_[i].amounts[a] : 0.0;
+            g.insert(QStringLiteral("GroupSum:") + r_.amounts[a].name,
+                     formatAmount(sum, r_.amounts[a].decimals));
+        }
+        return g;
+    }
+
+    void addTextBand(BandKind kind, const QString& t, const QFont& font) {
+        body_.push_back({kind, {t}, measure(font, t, width_ - 2 * padX_) + 2 * padY_});
+    }
+
+    void addDataBand(const ReportRow& row) {
+        qreal tallest = QFontMetricsF(base_, p_.device()).height();
+        for (int c = 0; c < r_.columns.size() && c < row.cells.size(); ++c) {
+            tallest = std::max(tallest, measure(base_, row.cells[c], columnW_[c] - 2 * padX_,
+                                                int(r_.columns[c].alignment)));
+        }
+        body_.push_back({BandKind::Data, row.cells, tallest + 2 * padY_});
+    }
+
+    void buildBody() {
+        size_t i = 0;
+        while (i < rows_.size()) {
+            if (!r_.groupKey) {
+                addDataBand(rows_[i++]);
+                continue;
+            }
+            const QString key = r_.groupKey(rows_[i]);
+            size_t end = i + 1;
+            while (end < rows_.size() && r_.groupKey(rows_[end]) == key)
+                ++end;
+            const QHash<QString, QString> g = groupVariables(key, i, end);
+            if (!r_.groupHeader.isEmpty())
+                addTextBand(BandKind::GroupHeader, text(r_.groupHeader, g), bold_);
+            for (; i < end; ++i)
+                addDataBand(rows_[i]);
+            if (!r_.groupFooter.isEmpty())
+                addTextBand(BandKind::GroupFooter, text(r_.groupFooter, g), bold_);
+        }
+        if (!r_.summary.isEmpty()) {
+            QStringList lines;
+            for (const QString& line : r_.summary)
+                lines << text(line);
+            addTextBand(BandKind::Summary, lines.join(QLatin1Char('\n')), bold_);
+            body_.back().height += 1.5 * mmY_;
+        }
+
+        titleHeight_ = r_.title.isEmpty() ? 0 : measure(title_, text(r_.title), width_) + 3 * mmY_;
+        pageHeaderHeight_ =
+            r_.pageHeader.isEmpty() ? 0 : measure(base_, text(r_.pageHeader), width_) + 2 * padY_;
+        columnTitlesHeight_ = 0;
+        for (int c = 0; c < r_.columns.size(); ++c) {
+            columnTitlesHeight_ =
+                std::max(columnTitlesHeight_,
+                         measure(bold_, text(r_.columns[c].title), columnW_[c] - 2 * padX_));
+        }
+        if (!r_.columns.isEmpty())
+            columnTitlesHeight_ += 2 * padY_;
+        footerHeight_ = QFontMetricsF(small_, p_.device()).height() + 3 * mmY_;
+    }
+
+    void paginate() {
+        const qreal top = pageHeaderHeight_ + columnTitlesHeight_;
+        const qreal limit = height_ - footerHeight_;
+        pages_.emplace_back();
+        qreal y = titleHeight_ + top;
+        for (size_t b = 0; b < body_.size(); ++b) {
+            qreal needed = body_[b].height;
+            // A group title at the foot of a page, away from its first line, helps no one.
+            if (body_[b].kind == BandKind::GroupHeader && b + 1 < body_.size() &&
+                body_[b + 1].kind == BandKind::Data)
+                needed += body_[b + 1].height;
+            if (y + needed > limit && !pages_.back().empty()) {
+                pages_.emplace_back();
+                y = top;
+            }
+            pages_.back().push_back(int(b));
+            y += body_[b].height;
+        }
+    }
+
+    QPen line(qreal mm, const QColor& colour) const { return QPen(colour, mm * mmY_); }
+
+    qreal paintPageHeader(qreal y) {
+        if (pageHeaderHeight_ > 0) {
+            p_.setFont(base_);
+            p_.drawText(QRectF(0, y + padY_, width_, pageHeaderHeight_ - 2 * padY_),
+                        Qt::AlignLeft | Qt::TextWordWrap, text(r_.pageHeader));
+            y += pageHeaderHeight_;
+        }
+        if (columnTitlesHeight_ <= 0)
+            return y;
+        p_.fillRect(QRectF(0, y, width_, columnTitlesHeight_), QColor(0xec, 0xe4, 0xe4));
+        p_.setFont(bold_);
+        p_.setPen(Qt::black);
+        for (int c = 0; c < r_.columns.size(); ++c) {
+            const QRectF cell(columnX_[c] + padX_, y + padY_, columnW_[c] - 2 * padX_,
+                              columnTitlesHeight_ - 2 * padY_);
+            p_.drawText(cell, int(r_.columns[c].alignment) | Qt::AlignTop | Qt::TextWordWrap,
+                        text(r_.columns[c].title));
+        }
+        y += columnTitlesHeight_;
+        p_.setPen(line(0.3, QColor(0x5a, 0x12, 0x20)));
+        p_.drawLine(QPointF(0, y), QPointF(width_, y));
+        p_.setPen(Qt::black);
+        return y;
+    }
+
+    void paintBand(const Band& band, qreal y) {
+        const QRectF inner(padX_, y + padY_, width_ - 2 * padX_, band.height - 2 * padY_);
+        switch (band.kind) {
+        case BandKind::Data:
+            p_.setFont(base_);
+            for (int c = 0; c < r_.columns.size() && c < band.texts.size(); ++c) {
+                const QRectF cell(columnX_[c] + padX_, y + padY_, columnW_[c] - 2 * padX_,
+                                  band.height - 2 * padY_);
+                p_.drawText(cell, int(r_.columns[c].alignment) | Qt::AlignTop | Qt::TextWordWrap,
+                            band.texts[c]);
+            }
+            p_.setPen(line(0.1, QColor(0xc8, 0xc8, 0xc8)));
+            p_.drawLine(QPointF(0, y + band.height), QPointF(width_, y + band.height));
+            p_.setPen(Qt::black);
+            break;
+        case BandKind::GroupHeader:
+            p_.fillRect(QRectF(0, y, width_, band.height), QColor(0xf6, 0xee, 0xe0));
+            p_.setFont(bold_);
+            p_.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, band.texts[0]);
+            break;
+        case BandKind::GroupFooter:
+        case BandKind::Summary:
+            p_.setPen(line(band.kind == BandKind::Summary ? 0.4 : 0.2, Qt::black));
+            p_.drawLine(QPointF(0, y), QPointF(width_, y));
+            p_.setPen(Qt::black);
+            p_.setFont(bold_);
+            p_.drawText(inner.adjusted(0, band.kind == BandKind::Summary ? 1.0 * mmY_ : 0, 0, 0),
+                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, band.texts[0]);
+            break;
+        }
+    }
+
+    void paintPageFooter(int page) {
+        const QHash<QString, QString> numbers{
+            {QStringLiteral("Page#"), QString::number(page + 1)},
+            {QStringLiteral("TotalPages#"), QString::number(pageCount())}};
+        const qreal top = height_ - footerHeight_ + 1.5 * mmY_;
+        p_.setPen(line(0.2, Qt::black));
+        p_.drawLine(QPointF(0, top - 0.8 * mmY_), QPointF(width_, top - 0.8 * mmY_));
+        p_.setPen(Qt::black);
+        p_.setFont(small_);
+        const QRectF area(0, top, width_, footerHeight_ - 1.5 * mmY_);
+        p_.drawText(area, Qt::AlignLeft | Qt::AlignTop, text(r_.pageFooterLeft, numbers));
+        p_.drawText(area, Qt::AlignRight | Qt::AlignTop, text(r_.pageFooterRight, numbers));
+    }
+
+    const Report& r_;
+    const std::vector<ReportRow>& rows_;
+    QPainter& p_;
+    qreal mmX_ = 1, mmY_ = 1, width_ = 0, height_ = 0, padX_ = 0, padY_ = 0;
+    QFont base_, bold_, title_, small_;
+    QList<qreal> columnX_, columnW_;
+    QHash<QString, QString> variables_;
+    std::vector<Band> body_;
+    std::vector<std::vector<int>> pages_;
+    qreal titleHeight_ = 0, pageHeaderHeight_ = 0, columnTitlesHeight_ = 0, footerHeight_ = 0;
+};
+
+void setUpPage(QPagedPaintDevice& device, const Report& report) {
+    const auto orientation = report.orientation == PageOrientation::Landscape
+                                 ? QPageLayout::Landscape
+                                 : QPageLayout::Portrait;
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+}
+
+bool paintRows(const Report& report, const std::vector<ReportRow>& rows,
+               QPagedPaintDevice& device) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    ReportPainter layout(report, rows, painter);
+    const bool ok = layout.paint(device);
+    return painter.end() && ok;
+}
+
+bool writePdf(const Report& report, const std::vector<ReportRow>& rows, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool painted = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(kTitle);
+        writer.setTitle(report.documentName.isEmpty() ? report.title : report.documentName);
+        setUpPage(writer, report);
+        painted = paintRows(report, rows, writer);
+    }
+    if (!painted) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString suggestedPdfName(const Report& report) {
+    QString name = report.documentName.isEmpty() ? report.title : report.documentName;
+    name = substituteReportVariables(name, report.variables).trimmed();
+    static const QRegularExpression unsafe(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])"));
+    name.replace(unsafe, QStringLiteral("_"));
+    if (name.isEmpty())
+        name = kTitle;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+QString choosePdfWithDialog(const QString& suggested, QWidget* parent, bool english) {
+    QFileDialog dialog(parent, english ? QStringLiteral("Save as PDF")
+                                       : QStringLiteral("Enregistrer en PDF"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(suggested);
+    if (execModal(dialog) != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+bool saveAsPdfInstead(const Report& report, const std::vector<ReportRow>& rows,
+                      const PrintOptions& options) {
+    const bool en = options.english;
+    const QString question =
+        en ? QStringLiteral("No printer is installed.\nDo you want to save the list as a PDF "
+                            "file?")
+           : QStringLiteral("Aucune imprimante n'est installée.\nVoulez-vous enregistrer la "
+                            "liste dans un fichier PDF ?");
+    if (!uiSink().question(kTitle, question, en ? QStringLiteral("Yes") : QStringLiteral("Oui"),
+                           en ? QStringLiteral("No") : QStringLiteral("Non")))
+        return false;
+    const QString suggested = suggestedPdfName(report);
+    const QString path = options.choosePdfPath ? options.choosePdfPath(suggested)
+                                               : choosePdfWithDialog(suggested, options.parent, en);
+    if (path.isEmpty())
+        return false;
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = writePdf(report, rows, path);
+    }
+    if (!written) {
+        uiSink().warning(kTitle, (en ? QStringLiteral("The PDF file could not be written:\n%1")
+                                     : QStringLiteral("Le fichier PDF n'a pas pu être écrit :\n%1"))
+                                     .arg(QDir::toNativeSeparators(path)));
+    }
+    return written;
+}
+
+} // namespace
+
+QString substituteReportVariables(const QString& text, const QHash<QString, QString>& variables) {
+    static const QRegularExpression name(QStringLiteral(R"(\[([^\[\]]+)\])"));
+    QString out;
+    qsizetype last = 0;
+    auto it = name.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const auto found = variables.constFind(m.captured(1));
+        if (found == variables.cend())
+            continue;
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += found.value();
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+bool renderReportToPdf(const Report& report, const QString& path) {
+    return writePdf(report, collectRows(report), path);
+}
+
+bool printReport(const Report& report, bool preview, const PrintOptions& options) {
+    std::vector<ReportRow> rows;
+    {
+        WaitCursor wait;
+        rows = collectRows(report);
+    }
+    const QString documentName = report.documentName.isEmpty()
+                                     ? substituteReportVariables(report.title, report.variables)
+                                     : report.documentName;
+    if (preview) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(documentName);
+        setUpPage(printer, report);
+        QPrintPreviewDialog dialog(&printer, options.parent);
+        dialog.setWindowTitle(documentName.isEmpty() ? kTitle : documentName);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&](QPrinter* target) {
+                             WaitCursor wait;
+                             paintRows(report, rows, *target);
+                         });
+        execModal(dialog);
+        return true;
+    }
+
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    if (printers.isEmpty())
+        return saveAsPdfInstead(report, rows, options);
+    QPrinterInfo target = QPrinterInfo::defaultPrinter();
+    if (target.isNull())
+        target = printers.first();
+    QPrinter printer(target, QPrinter::HighResolution);
+    printer.setDocName(documentName);
+    setUpPage(printer, report);
+    bool printed = false;
+    {
+        WaitCursor wait;
+        printed = paintRows(report, rows, printer);
+    }
+    if (!printed) {
+        uiSink().warning(kTitle, options.english
+                                     ? QStringLiteral("Printing could not start.")
+                                     : QStringLiteral("L'impression n'a pas pu démarrer."));
+    }
+    return printed;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Printed lists. A report is a title band, a page header with the column titles, one data line
+// per row (each line as tall as its tallest cell), optional group header and footer bands, a
+// summary band and a page footer. Band texts name report variables as [name]; besides the
+// report's own variables they can use [Date], [Page#], [TotalPages#], [Count], [Sum:amount] and,
+// in group bands, [Group], [GroupCount] and [GroupSum:amount]. Data cells are printed as given.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+struct ReportColumn {
+    QString title;
+    // Millimetres when widthInMm, else a share of the width the millimetre columns leave.
+    double width = 1.0;
+    bool widthInMm = false;
+    Qt::Alignment alignment = Qt::AlignLeft;
+
+    static ReportColumn mm(const QString& title, double millimetres,
+                           Qt::Alignment alignment = Qt::AlignLeft) {
+        return {title, millimetres, true, alignment};
+    }
+    static ReportColumn share(const QString& title, double fraction,
+                              Qt::Alignment alignment = Qt::AlignLeft) {
+        return {title, fraction, false, alignment};
+    }
+};
+
+struct ReportRow {
+    QStringList cells;     // one per column; "\n" starts a new line, long texts wrap
+    QList<double> amounts; // values totalled for the report's amounts, in the same order
+};
+
+// A value totalled over the rows, printed with this many decimals.
+struct ReportAmount {
+    QString name;
+    int decimals = 0;
+};
+
+enum class PageOrientation { Portrait, Landscape };
+
+struct Report {
+    QString title;      // first page only
+    QString pageHeader; // every page, above the column titles; may be empty
+    QList<ReportColumn> columns;
+
+    // The rows: `nextRow` when it is set (called until it returns false, once per printing),
+    // else `rows`.
+    std::vector<ReportRow> rows;
+    std::function<bool(ReportRow&)> nextRow;
+
+    // Groups: a group starts whenever the key of a row differs from the key of the row before.
+    std::function<QString(const ReportRow&)> groupKey;
+    QString groupHeader;
+    QString groupFooter;
+
+    QStringList summary; // one line each, after the last row
+    QString pageFooterLeft = QStringLiteral("[Date]");
+    QString pageFooterRight = QStringLiteral("[Page#] / [TotalPages#]");
+
+    QList<ReportAmount> amounts;
+    QHash<QString, QString> variables;
+    PageOrientation orientation = PageOrientation::Portrait;
+    double fontSize = 9.0; // points, data lines
+    QString documentName;
+};
+
+struct PrintOptions {
+    bool english = false;
+    QWidget* parent = nullptr;
+    // Where to save the PDF when no printer is installed; an empty answer cancels. When unset,
+    // a file dialog is shown through the modal sink.
+    std::function<QString(const QString& suggestedName)> choosePdfPath;
+};
+
+// Previews the report (through the modal sink) or sends it to the default printer. With no
+// printer installed, offers to save it as a PDF. True when the report was shown, printed or saved.
+bool printReport(const Report& report, bool preview, const PrintOptions& options = {});
+
+// Writes the report as an A4 PDF; the file appears under `path` only once it is complete.
+bool renderReportToPdf(const Report& report, const QString& path);
+
+// The text with every [name] that `variables` knows replaced; other brackets are kept.
+QString substituteReportVariables(const QString& text, const QHash<QString, QString>& variables);
