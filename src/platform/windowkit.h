@@ -27,7 +27,7 @@ struct WindowConventions {
     double screenShare = 0.8;
     // Centre on this widget's window; nullptr centres on the screen.
     QWidget* centreOn = nullptr;
-    // Paint the background picture over the window and its panels, and the button face.
+    // The look: background picture over the window and its panels, button face, white captions.
     bool pictures = true;
     // Enter (outside a multi-line text) runs onOk; nothing happens when it is empty.
     std::function<void()> onOk;
