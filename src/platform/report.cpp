@@ -1,26 +1,14 @@
 #include "report.h"
 
 #include <QDate>
-#include <QDir>
-#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QStandardPaths>
-
-#include "uisink.h"
 
 namespace {
-
-const QString kTitle = QStringLiteral("Vintrelo");
 
 enum class BandKind { GroupHeader, Data, GroupFooter, Summary };
 
@@ -28,14 +16,6 @@ struct Band {
     BandKind kind;
     QStringList texts; // the cells of a data line, the lines of the summary, else one text
     qreal height = 0;
-};
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 std::vector<ReportRow> collectRows(const Report& report) {
@@ -336,14 +316,6 @@ private:
     qreal titleHeight_ = 0, pageHeaderHeight_ = 0, columnTitlesHeight_ = 0, footerHeight_ = 0;
 };
 
-void setUpPage(QPagedPaintDevice& device, const Report& report) {
-    const auto orientation = report.orientation == PageOrientation::Landscape
-                                 ? QPageLayout::Landscape
-                                 : QPageLayout::Portrait;
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation,
-                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
-}
-
 bool paintRows(const Report& report, const std::vector<ReportRow>& rows,
                QPagedPaintDevice& device) {
     QPainter painter;
@@ -354,76 +326,12 @@ bool paintRows(const Report& report, const std::vector<ReportRow>& rows,
     return painter.end() && ok;
 }
 
-bool writePdf(const Report& report, const std::vector<ReportRow>& rows, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    bool painted = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setCreator(kTitle);
-        writer.setTitle(report.documentName.isEmpty() ? report.title : report.documentName);
-        setUpPage(writer, report);
-        painted = paintRows(report, rows, writer);
-    }
-    if (!painted) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-QString suggestedPdfName(const Report& report) {
-    QString name = report.documentName.isEmpty() ? report.title : report.documentName;
-    name = substituteReportVariables(name, report.variables).trimmed();
-    static const QRegularExpression unsafe(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])"));
-    name.replace(unsafe, QStringLiteral("_"));
-    if (name.isEmpty())
-        name = kTitle;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
-}
-
-QString choosePdfWithDialog(const QString& suggested, QWidget* parent, bool english) {
-    QFileDialog dialog(parent, english ? QStringLiteral("Save as PDF")
-                                       : QStringLiteral("Enregistrer en PDF"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(suggested);
-    if (execModal(dialog) != QDialog::Accepted)
-        return QString();
-    return dialog.selectedFiles().value(0);
-}
-
-bool saveAsPdfInstead(const Report& report, const std::vector<ReportRow>& rows,
-                      const PrintOptions& options) {
-    const bool en = options.english;
-    const QString question =
-        en ? QStringLiteral("No printer is installed.\nDo you want to save the list as a PDF "
-                            "file?")
-           : QStringLiteral("Aucune imprimante n'est installée.\nVoulez-vous enregistrer la "
-                            "liste dans un fichier PDF ?");
-    if (!uiSink().question(kTitle, question, en ? QStringLiteral("Yes") : QStringLiteral("Oui"),
-                           en ? QStringLiteral("No") : QStringLiteral("Non")))
-        return false;
-    const QString suggested = suggestedPdfName(report);
-    const QString path = options.choosePdfPath ? options.choosePdfPath(suggested)
-                                               : choosePdfWithDialog(suggested, options.parent, en);
-    if (path.isEmpty())
-        return false;
-    bool written = false;
-    {
-        WaitCursor wait;
-        written = writePdf(report, rows, path);
-    }
-    if (!written) {
-        uiSink().warning(kTitle, (en ? QStringLiteral("The PDF file could not be written:\n%1")
-                                     : QStringLiteral("Le fichier PDF n'a pas pu être écrit :\n%1"))
-                                     .arg(QDir::toNativeSeparators(path)));
-    }
-    return written;
+PrintJob jobOf(const Report& report, const std::vector<ReportRow>& rows) {
+    const QString name = substituteReportVariables(
+        report.documentName.isEmpty() ? report.title : report.documentName, report.variables);
+    return {name, name, report.orientation, [&report, &rows](QPagedPaintDevice& device) {
+                return paintRows(report, rows, device);
+            }};
 }
 
 } // namespace
@@ -447,7 +355,8 @@ QString substituteReportVariables(const QString& text, const QHash<QString, QStr
 }
 
 bool renderReportToPdf(const Report& report, const QString& path) {
-    return writePdf(report, collectRows(report), path);
+    const std::vector<ReportRow> rows = collectRows(report);
+    return writeJobToPdf(jobOf(report, rows), path);
 }
 
 bool printReport(const Report& report, bool preview, const PrintOptions& options) {
@@ -456,42 +365,5 @@ bool printReport(const Report& report, bool preview, const PrintOptions& options
         WaitCursor wait;
         rows = collectRows(report);
     }
-    const QString documentName = report.documentName.isEmpty()
-                                     ? substituteReportVariables(report.title, report.variables)
-                                     : report.documentName;
-    if (preview) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(documentName);
-        setUpPage(printer, report);
-        QPrintPreviewDialog dialog(&printer, options.parent);
-        dialog.setWindowTitle(documentName.isEmpty() ? kTitle : documentName);
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [&](QPrinter* target) {
-                             WaitCursor wait;
-                             paintRows(report, rows, *target);
-                         });
-        execModal(dialog);
-        return true;
-    }
-
-    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printers.isEmpty())
-        return saveAsPdfInstead(report, rows, options);
-    QPrinterInfo target = QPrinterInfo::defaultPrinter();
-    if (target.isNull())
-        target = printers.first();
-    QPrinter printer(target, QPrinter::HighResolution);
-    printer.setDocName(documentName);
-    setUpPage(printer, report);
-    bool printed = false;
-    {
-        WaitCursor wait;
-        printed = paintRows(report, rows, printer);
-    }
-    if (!printed) {
-        uiSink().warning(kTitle, options.english
-                                     ? QStringLiteral("Printing could not start.")
-                                     : QStringLiteral("L'impression n'a pas pu démarrer."));
-    }
-    return printed;
+    return printJob(jobOf(report, rows), preview, options);
 }

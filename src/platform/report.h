@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-class QWidget;
+#include "pageprint.h"
 
 struct ReportColumn {
     QString title;
@@ -42,8 +42,6 @@ struct ReportAmount {
     int decimals = 0;
 };
 
-enum class PageOrientation { Portrait, Landscape };
-
 struct Report {
     QString title;      // first page only
     QString pageHeader; // every page, above the column titles; may be empty
@@ -68,14 +66,6 @@ struct Report {
     PageOrientation orientation = PageOrientation::Portrait;
     double fontSize = 9.0; // points, data lines
     QString documentName;
-};
-
-struct PrintOptions {
-    bool english = false;
-    QWidget* parent = nullptr;
-    // Where to save the PDF when no printer is installed; an empty answer cancels. When unset,
-    // a file dialog is shown through the modal sink.
-    std::function<QString(const QString& suggestedName)> choosePdfPath;
 };
 
 // Previews the report (through the modal sink) or sends it to the default printer. With no

@@ -1,0 +1,190 @@
+#include "pageprint.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "uisink.h"
+
+namespace {
+
+const QString kTitle = QStringLiteral("Vintrelo");
+
+void setUpPage(QPagedPaintDevice& device, PageOrientation orientation) {
+    device.setPageLayout(QPageLayout(
+        QPageSize(QPageSize::A4),
+        orientation == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+}
+
+QString suggestedPdfPath(const PrintJob& job) {
+    QString name = job.suggestedFileName.trimmed();
+    static const QRegularExpression unsafe(QStringLiteral(R"([\\/:*?"<>|\x00-\x1f])"));
+    name.replace(unsafe, QStringLiteral("_"));
+    if (name.isEmpty())
+        name = kTitle;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+QString choosePdfWithDialog(const QString& suggested, QWidget* parent, bool english) {
+    QFileDialog dialog(parent, english ? QStringLiteral("Save as PDF")
+                                       : QStringLiteral("Enregistrer en PDF"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(suggested);
+    if (execModal(dialog) != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
+}
+
+// A computer without any printer can still keep what the user asked to print.
+bool saveAsPdfInstead(const PrintJob& job, const PrintOptions& options) {
+    const bool en = options.english;
+    const QString question =
+        en ? QStringLiteral("No printer is installed.\nDo you want to save the document as a "
+                            "PDF file?")
+           : QStringLiteral("Aucune imprimante n'est installée.\nVoulez-vous enregistrer le "
+                            "document dans un fichier PDF ?");
+    if (!uiSink().question(kTitle, question, en ? QStringLiteral("Yes") : QStringLiteral("Oui"),
+                           en ? QStringLiteral("No") : QStringLiteral("Non")))
+        return false;
+    const QString suggested = suggestedPdfPath(job);
+    const QString path = options.choosePdfPath ? options.choosePdfPath(suggested)
+                                               : choosePdfWithDialog(suggested, options.parent, en);
+    if (path.isEmpty())
+        return false;
+    bool written = false;
+    {
+        WaitCursor wait;
+        written = writeJobToPdf(job, path);
+    }
+    if (!written) {
+        uiSink().warning(kTitle, (en ? QStringLiteral("The PDF file could not be written:\n%1")
+                                     : QStringLiteral("Le fichier PDF n'a pas pu être écrit :\n%1"))
+                                     .arg(QDir::toNativeSeparators(path)));
+    }
+    return written;
+}
+
+bool paintDocument(const PaintedDocument& document, QPagedPaintDevice& device) {
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const int pages = document.layout ? document.layout(painter) : 0;
+    bool ok = true;
+    for (int page = 0; page < pages && ok; ++page) {
+        if (page > 0 && !device.newPage()) {
+            ok = false;
+            break;
+        }
+        painter.save();
+        if (document.paintPage)
+            document.paintPage(painter, page, pages);
+        painter.restore();
+    }
+    return painter.end() && ok;
+}
+
+PrintJob jobOf(const PaintedDocument& document) {
+    return {document.documentName, document.documentName, document.orientation,
+            [&document](QPagedPaintDevice& device) { return paintDocument(document, device); }};
+}
+
+} // namespace
+
+WaitCursor::WaitCursor() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor() {
+    QGuiApplication::restoreOverrideCursor();
+}
+
+PageMetrics PageMetrics::of(const QPainter& painter) {
+    PageMetrics m;
+    if (const QPaintDevice* device = painter.device()) {
+        m.mmX = device->logicalDpiX() / 25.4;
+        m.mmY = device->logicalDpiY() / 25.4;
+        m.width = device->width();
+        m.height = device->height();
+    }
+    return m;
+}
+
+bool writeJobToPdf(const PrintJob& job, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    bool painted = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(kTitle);
+        writer.setTitle(job.documentName);
+        setUpPage(writer, job.orientation);
+        painted = job.paint && job.paint(writer);
+    }
+    if (!painted) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool printJob(const PrintJob& job, bool preview, const PrintOptions& options) {
+    if (preview) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(job.documentName);
+        setUpPage(printer, job.orientation);
+        QPrintPreviewDialog dialog(&printer, options.parent);
+        dialog.setWindowTitle(job.documentName.isEmpty() ? kTitle : job.documentName);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&job](QPrinter* target) {
+                             WaitCursor wait;
+                             if (job.paint)
+                                 job.paint(*target);
+                         });
+        execModal(dialog);
+        return true;
+    }
+
+    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
+    if (printers.isEmpty())
+        return saveAsPdfInstead(job, options);
+    QPrinterInfo target = QPrinterInfo::defaultPrinter();
+    if (target.isNull())
+        target = printers.first();
+    QPrinter printer(target, QPrinter::HighResolution);
+    printer.setDocName(job.documentName);
+    setUpPage(printer, job.orientation);
+    bool printed = false;
+    {
+        WaitCursor wait;
+        printed = job.paint && job.paint(printer);
+    }
+    if (!printed) {
+        uiSink().warning(kTitle, options.english
+                                     ? QStringLiteral("Printing could not start.")
+                                     : QStringLiteral("L'impression n'a pas pu démarrer."));
+    }
+    return printed;
+}
+
+bool printDocument(const PaintedDocument& document, bool preview, const PrintOptions& options) {
+    return printJob(jobOf(document), preview, options);
+}
+
+bool renderDocumentToPdf(const PaintedDocument& document, const QString& path) {
+    return writeJobToPdf(jobOf(document), path);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Printed documents whose pages are painted by the caller (labels, advice sheets), and the one
+// way every printed document leaves the program: a preview through the modal sink, or the
+// default printer, or, when no printer is installed, a PDF file the user agrees to. Pages are
+// A4 with 10 mm margins; painting is in device units, origin at the top-left printable corner.
+
+#include <QString>
+#include <functional>
+
+class QPagedPaintDevice;
+class QPainter;
+class QWidget;
+
+enum class PageOrientation { Portrait, Landscape };
+
+struct PrintOptions {
+    bool english = false;
+    QWidget* parent = nullptr;
+    // Where to save the PDF when no printer is installed; an empty answer cancels. When unset,
+    // a file dialog is shown through the modal sink.
+    std::function<QString(const QString& suggestedName)> choosePdfPath;
+};
+
+// Millimetres in the units of the device a painter works on, and the printable area.
+struct PageMetrics {
+    double mmX = 1;
+    double mmY = 1;
+    double width = 0;
+    double height = 0;
+    static PageMetrics of(const QPainter& painter);
+};
+
+struct PaintedDocument {
+    // The printer's job name, the PDF's title and the suggested PDF file name.
+    QString documentName;
+    PageOrientation orientation = PageOrientation::Portrait;
+    // Lays the document out with the painter of the device it is printed on (a printer and a
+    // PDF measure fonts differently) and returns its page count. Called once per printing.
+    std::function<int(QPainter&)> layout;
+    // Paints one page, 0-based, after `layout` ran with the same painter.
+    std::function<void(QPainter&, int page, int pageCount)> paintPage;
+};
+
+// Previews the document (through the modal sink) or sends it to the default printer; with no
+// printer installed, offers to save it as a PDF. True when it was shown, printed or saved.
+bool printDocument(const PaintedDocument& document, bool preview, const PrintOptions& options = {});
+// Writes the document as a PDF; the file appears under `path` only once it is complete.
+bool renderDocumentToPdf(const PaintedDocument& document, const QString& path);
+
+// The plumbing shared by every kind of printed document: one callback paints all the pages onto
+// a device whose page layout is already set (false when painting failed).
+struct PrintJob {
+    QString documentName;
+    QString suggestedFileName; // without folder or extension; empty: "Vintrelo"
+    PageOrientation orientation = PageOrientation::Portrait;
+    std::function<bool(QPagedPaintDevice&)> paint;
+};
+
+bool printJob(const PrintJob& job, bool preview, const PrintOptions& options);
+bool writeJobToPdf(const PrintJob& job, const QString& path);
+
+// The hourglass while a document is prepared or painted.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
