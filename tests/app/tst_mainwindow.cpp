@@ -1,0 +1,579 @@
+// The main window's commands, ribbon and language switch, the splash, the per-user folder and
+// the single-copy guard.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QUuid>
+
+#include "app/Uglobale.h"
+#include "app/Usplash.h"
+#include "app/umenu.h"
+#include "database/Udata.h"
+#include "database/database.h"
+#include "platform/registry.h"
+#include "platform/ribbon.h"
+#include "platform/singleinstance.h"
+#include "testenv.h"
+
+namespace {
+
+struct OpenDatabase {
+    TDatamodule1 module;
+    OpenDatabase() { Datamodule1 = &module; }
+    ~OpenDatabase() { Datamodule1 = nullptr; }
+};
+
+QStringList column(const QString& sql) {
+    FbQuery q(*Datamodule1);
+    q.setSql(sql);
+    q.open();
+    QStringList values;
+    for (int r = 0; r < q.recordCount(); ++r)
+        values << q.valueAt(r, 0).toString().trimmed();
+    return values;
+}
+
+void addWine(const QString& colour) {
+    Datamodule1->execSql(
+        QStringLiteral("INSERT INTO VTRO_CAVE (COULEUR, PAYS, QUANTITE) VALUES (?, ?, ?)"),
+        {colour, QStringLiteral("France"), 6});
+    Datamodule1->commitIfIdle();
+}
+
+QString optionValue(const QString& name) {
+    registry::Key key;
+    key.open(QStringLiteral("Software\\Vintrelo\\Options"), true);
+    return key.readString(name);
+}
+
+QByteArray fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+QStringList buttonActions(const RibbonGroup* group) {
+    QStringList names;
+    for (const QToolButton* b : group->buttons())
+        names << b->defaultAction()->objectName();
+    return names;
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() { qputenv(name_, old_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    QByteArray old_;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void actionsInBothLanguages_data();
+    void actionsInBothLanguages();
+    void everyActionOnce();
+    void ribbonOrder_data();
+    void ribbonOrder();
+    void languageSwitchTranslatesAndForgetsLayouts();
+    void restoreInTheOtherLanguage();
+    void commandChecksBeforeTheWindow_data();
+    void commandChecksBeforeTheWindow();
+    void helpWithoutGuide_data();
+    void helpWithoutGuide();
+    void calculator();
+    void closing_data();
+    void closing();
+    void quitClosesTheDatabase();
+    void splashTexts_data();
+    void splashTexts();
+    void perUserFolder_data();
+    void perUserFolder();
+    void secondCopyGivesWay();
+};
+
+void TestMainWindow::actionsInBothLanguages_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("french");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("statusFrench");
+    QTest::addColumn<QString>("statusEnglish");
+
+    QTest::newRow("about")
+        << "helpabout"
+        << "Ctrl+A" << false << "A propos..."
+        << "About..."
+        << "Afficher des informations sur le programme, le numéro de version et le copyright"
+        << "About Vintrelo...";
+    QTest::newRow("open") << "livredecaveouvrir"
+                          << "Ctrl+O" << false << "Ouvrir"
+                          << "Open"
+                          << "Accès aux vins de la cave"
+                          << "Open cellar book";
+    QTest::newRow("choose wine") << "conseilchoixvin"
+                                 << "" << false << "Choisir un vin"
+                                 << "Choosing a wine"
+                                 << "Conseil dans la dégustation d'un vin"
+                                 << "Help in choosing a wine";
+    QTest::newRow("appellations") << "administrationappellation"
+                                  << "" << false << "Appellations"
+                                  << "Appellations"
+                                  << "gestion des appellations"
+                                  << "management of wine's appellations";
+    QTest::newRow("racks") << "administrationcasier"
+                           << "Ctrl+C" << false << "Casiers"
+                           << "Racks"
+                           << "Gestion des casiers"
+                           << "Racks management";
+    QTest::newRow("update") << "outilsmiseajour"
+                            << "" << false << "Mise à jour"
+                            << "Upgrade"
+                            << "Mise à jour nouvelle version et bases de données"
+                            << "Upgrade new version or databases";
+    QTest::newRow("calculator") << "outilscalculatrice"
+                                << "" << true << "Calculatrice"
+                                << "Calculator"
+                                << "Calculatrice"
+                                << "Calculator";
+    QTest::newRow("language") << "outilslangues"
+                              << "" << true << "Anglais/English"
+                              << "French/Français"
+                              << "Version Anglaise/English Version"
+                              << "French Version/Version Française";
+    QTest::newRow("exit") << "livredecavequitter"
+                          << "Ctrl+X" << true << "Quitter"
+                          << "Exit"
+                          << "Quitter le programme"
+                          << "Exit Vintrelo";
+    QTest::newRow("help") << "helpindex"
+                          << "F1" << true << "Index de l'aide"
+                          << "Help index"
+                          << "Accès à l'aide de Vintrelo"
+                          << "Help index of Vintrelo";
+    QTest::newRow("help search") << "helprecherche"
+                                 << "Ctrl+F1" << false << "Recherche dans l'aide"
+                                 << "Help search"
+                                 << "Recherche un mot clé dans l'aide"
+                                 << "Search a keyword in helpfile";
+    QTest::newRow("import") << "livedecaveimport"
+                            << "Ctrl+I" << false << "Import"
+                            << "Import"
+                            << "Importe le contenu d'un fichier dans la cave"
+                            << "Import cellar book from file";
+}
+
+void TestMainWindow::actionsInBothLanguages() {
+    QFETCH(QString, name);
+    QFETCH(QString, shortcut);
+    QFETCH(bool, enabled);
+    QFETCH(QString, french);
+    QFETCH(QString, english);
+    QFETCH(QString, statusFrench);
+    QFETCH(QString, statusEnglish);
+
+    TestEnv env;
+    for (int language : {0, 1}) {
+        anglais = language;
+        TMainForm form;
+        QAction* a = form.action(name);
+        QVERIFY(a);
+        QCOMPARE(form.findChild<QAction*>(name), a);
+        QCOMPARE(a->shortcut(), QKeySequence(shortcut, QKeySequence::PortableText));
+        QCOMPARE(a->isEnabled(), enabled);
+        QVERIFY(!a->icon().isNull());
+        QCOMPARE(a->text(), language == 0 ? french : english);
+        QCOMPARE(a->statusTip(), language == 0 ? statusFrench : statusEnglish);
+        QVERIFY(a->toolTip().contains(language == 0
+                                          ? QStringLiteral("Appuyez sur F1 pour obtenir de l'aide.")
+                                          : QStringLiteral("Press F1 for help.")));
+    }
+}
+
+void TestMainWindow::everyActionOnce() {
+    TestEnv env;
+    TMainForm form;
+    QStringList names;
+    for (const QAction* a : form.actions())
+        names << a->objectName();
+    QCOMPARE(names.size(), 27);
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+
+    // The commands reached elsewhere stay off the ribbon and disabled.
+    for (const char* hidden : {"livredecaveexport", "livedecaveimport", "helprecherche"}) {
+        QAction* a = form.action(QString::fromLatin1(hidden));
+        QVERIFY2(a && !a->isEnabled(), hidden);
+        for (const QToolButton* b : form.MainRibbon->findChildren<QToolButton*>())
+            QVERIFY2(b->defaultAction() != a, hidden);
+    }
+}
+
+void TestMainWindow::ribbonOrder_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("french");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QStringList>("buttons");
+
+    QTest::newRow("management") << 0 << "RibbonGroupGestionLivre"
+                                << "Gestion"
+                                << "Management"
+                                << QStringList{"livredecaveouvrir", "livredecavenouveau",
+                                               "livredecavestat"};
+    QTest::newRow("advice") << 0 << "RibbonGroupConseils"
+                            << "Conseils"
+                            << "Wines" << QStringList{"conseilchoixvin", "conseilchoixp"};
+    QTest::newRow("history") << 0 << "RibbonGroupHistorique"
+                             << "Historique"
+                             << "History"
+                             << QStringList{"Recherchevinachete", "Recherchevinconso",
+                                            "conseilinvites"};
+    QTest::newRow("racks") << 0 << "RibbonGroupRangements"
+                           << "Rangements"
+                           << "Racks" << QStringList{"livredecaveemplacements"};
+    QTest::newRow("quit") << 0 << "RibbonGroupQuitte"
+                          << ""
+                          << "" << QStringList{"livredecavequitter"};
+    QTest::newRow("database") << 1 << "RibbonGroupBasededonnees"
+                              << "Bases de données"
+                              << "Database"
+                              << QStringList{"administrationappellation", "administrationdomaine",
+                                             "administrationmaturite", "administrationautres",
+                                             "administrationcasier"};
+    QTest::newRow("tools") << 1 << "RibbonGroupOutils"
+                           << "Outils"
+                           << "Tools"
+                           << QStringList{"outilsoptions", "outilssauvegarde", "outilsrestauration",
+                                          "outilsmiseajour"};
+    QTest::newRow("other") << 1 << "RibbonGroupDivers"
+                           << "Divers"
+                           << "Other" << QStringList{"outilsoptimisation", "outilscalculatrice"};
+    QTest::newRow("language") << 1 << "RibbonGroupLangue"
+                              << "Langue"
+                              << "Language" << QStringList{"outilslangues"};
+    QTest::newRow("quit 2") << 1 << "RibbonGroupQuitter2"
+                            << ""
+                            << "" << QStringList{"livredecavequitter"};
+}
+
+void TestMainWindow::ribbonOrder() {
+    QFETCH(int, tab);
+    QFETCH(QString, group);
+    QFETCH(QString, french);
+    QFETCH(QString, english);
+    QFETCH(QStringList, buttons);
+
+    TestEnv env;
+    for (int language : {0, 1}) {
+        anglais = language;
+        TMainForm form;
+        Ribbon* ribbon = form.MainRibbon;
+        QCOMPARE(ribbon->count(), 2);
+        QCOMPARE(ribbon->widget(0)->objectName(), QStringLiteral("RibbonPageLivre"));
+        QCOMPARE(ribbon->widget(1)->objectName(), QStringLiteral("RibbonPageOutils"));
+        QCOMPARE(ribbon->tabText(0),
+                 language == 0 ? QStringLiteral("Livre de cave") : QStringLiteral("Cellar book"));
+        QCOMPARE(ribbon->tabText(1),
+                 language == 0 ? QStringLiteral("Outils") : QStringLiteral("Tools"));
+
+        auto* g = ribbon->widget(tab)->findChild<RibbonGroup*>(group);
+        QVERIFY(g);
+        QCOMPARE(g->caption(), language == 0 ? french : english);
+        QCOMPARE(buttonActions(g), buttons);
+        for (const QToolButton* b : g->buttons())
+            QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+}
+
+void TestMainWindow::languageSwitchTranslatesAndForgetsLayouts() {
+    TestEnv env;
+    OpenDatabase db;
+    QVERIFY(check_database());
+    addWine(QStringLiteral("Rouge"));
+    registry::Key grid;
+    QVERIFY(grid.open(QStringLiteral("Software\\Vintrelo\\Grid\\Livre"), true));
+    grid.writeString(QStringLiteral("Width0"), QStringLiteral("120"));
+
+    int aboutShown = 0;
+    TMainForm form;
+    form.setWindowOpener(QStringLiteral("helpabout"), [&aboutShown] { ++aboutShown; });
+    form.FormShow();
+    QCOMPARE(aboutShown, 1);
+
+    form.action(QStringLiteral("outilslangues"))->trigger();
+    QCOMPARE(anglais, 1);
+    QVERIFY(
+        column(QStringLiteral("SELECT COULEUR FROM VTRO_COLOUR")).contains(QStringLiteral("Red")));
+    QVERIFY(!column(QStringLiteral("SELECT COULEUR FROM VTRO_COLOUR"))
+                 .contains(QStringLiteral("Rouge")));
+    QCOMPARE(column(QStringLiteral("SELECT COULEUR FROM VTRO_CAVE")), QStringList{"Red"});
+    QCOMPARE(optionValue(QStringLiteral("Language")), QStringLiteral("English"));
+    QVERIFY(!registry::keyExists(QStringLiteral("Software\\Vintrelo\\Grid")));
+    QCOMPARE(form.action(QStringLiteral("livredecaveouvrir"))->text(), QStringLiteral("Open"));
+    QCOMPARE(form.action(QStringLiteral("outilslangues"))->text(),
+             QStringLiteral("French/Français"));
+    QCOMPARE(form.MainRibbon->tabText(0), QStringLiteral("Cellar book"));
+    QCOMPARE(form.findChild<RibbonGroup*>(QStringLiteral("RibbonGroupGestionLivre"))->caption(),
+             QStringLiteral("Management"));
+    // The about box belongs to the first showing only.
+    QCOMPARE(aboutShown, 1);
+    QVERIFY(env.sink.warnings.empty());
+
+    form.action(QStringLiteral("outilslangues"))->trigger();
+    QCOMPARE(anglais, 0);
+    QCOMPARE(column(QStringLiteral("SELECT COULEUR FROM VTRO_CAVE")), QStringList{"Rouge"});
+    QCOMPARE(optionValue(QStringLiteral("Language")), QStringLiteral("Francais"));
+    QCOMPARE(form.action(QStringLiteral("livredecaveouvrir"))->text(), QStringLiteral("Ouvrir"));
+}
+
+void TestMainWindow::restoreInTheOtherLanguage() {
+    TestEnv env;
+    OpenDatabase db;
+    QVERIFY(check_database());
+    addWine(QStringLiteral("Rouge"));
+    TMainForm form;
+    // The restored backup set was written in English, and says so.
+    form.setWindowOpener(QStringLiteral("outilsrestauration"), [] { anglais = 1; });
+    form.action(QStringLiteral("outilsrestauration"))->trigger();
+    QCOMPARE(column(QStringLiteral("SELECT COULEUR FROM VTRO_CAVE")), QStringList{"Red"});
+    QCOMPARE(form.action(QStringLiteral("livredecavequitter"))->text(), QStringLiteral("Exit"));
+}
+
+void TestMainWindow::commandChecksBeforeTheWindow_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("withWine");
+    QTest::addColumn<bool>("racksManaged");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("statistics, empty cellar")
+        << "livredecavestat" << false << true << "Le livre de cave est vide";
+    QTest::newRow("statistics") << "livredecavestat" << true << true << "";
+    QTest::newRow("racks, not managed") << "livredecaveemplacements" << true << false
+                                        << "Vous ne gérez pas les emplacements (menu options)";
+    QTest::newRow("racks") << "livredecaveemplacements" << false << true << "";
+}
+
+void TestMainWindow::commandChecksBeforeTheWindow() {
+    QFETCH(QString, name);
+    QFETCH(bool, withWine);
+    QFETCH(bool, racksManaged);
+    QFETCH(QString, message);
+
+    TestEnv env;
+    OpenDatabase db;
+    QVERIFY(check_database());
+    if (withWine)
+        addWine(QStringLiteral("Blanc"));
+    select_loc = racksManaged;
+
+    TMainForm form;
+    QAction* command = form.action(name);
+    QVERIFY(!command->isEnabled());
+    int opened = 0;
+    form.setWindowOpener(name, [&opened] { ++opened; });
+    QVERIFY(command->isEnabled());
+    command->trigger();
+
+    if (message.isEmpty()) {
+        QCOMPARE(opened, 1);
+        QVERIFY(env.sink.warnings.empty());
+    } else {
+        QCOMPARE(opened, 0);
+        QCOMPARE(env.sink.warnings.size(), size_t(1));
+        QCOMPARE(env.sink.lastWarning(), message);
+    }
+}
+
+void TestMainWindow::helpWithoutGuide_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("command, French") << false << 0 << "Fichier non trouvé";
+    QTest::newRow("command, English") << false << 1 << "File not found";
+    QTest::newRow("F1 key") << true << 0 << "Fichier non trouvé";
+}
+
+void TestMainWindow::helpWithoutGuide() {
+    QFETCH(bool, byKey);
+    QFETCH(int, language);
+    QFETCH(QString, message);
+
+    TestEnv env;
+    program_path = env.root() + QLatin1Char('/');
+    anglais = language;
+    TMainForm form;
+    if (byKey) {
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_F1);
+    } else {
+        form.action(QStringLiteral("helpindex"))->trigger();
+    }
+    // One press, one message: the command and the window's own F1 must not both answer.
+    QCOMPARE(env.sink.warnings.size(), size_t(1));
+    QCOMPARE(env.sink.lastWarning(), message);
+}
+
+void TestMainWindow::calculator() {
+    TestEnv env;
+    TMainForm form;
+    QAction* command = form.action(QStringLiteral("outilscalculatrice"));
+    {
+        const QString empty = QDir(env.root()).filePath(QStringLiteral("nothing"));
+        QDir().mkpath(empty);
+        ScopedEnv path("PATH", empty.toLocal8Bit());
+        command->trigger();
+        QCOMPARE(env.sink.warnings.size(), size_t(1));
+        QVERIFY(env.sink.lastWarning().contains(QStringLiteral("calculatrice")));
+    }
+    {
+        // A stand-in calculator that leaves a mark when it runs.
+        const QString bin = QDir(env.root()).filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        const QString program = QDir(bin).filePath(QStringLiteral("xcalc"));
+        const QString mark = QDir(bin).filePath(QStringLiteral("started"));
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho \"$#\" > '%1'\n").arg(mark).toLocal8Bit());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ScopedEnv path("PATH", bin.toLocal8Bit());
+        command->trigger();
+        // It was started with no argument.
+        QTRY_COMPARE_WITH_TIMEOUT(fileText(mark), QByteArray("0"), 10000);
+        QCOMPARE(env.sink.warnings.size(), size_t(1));
+    }
+}
+
+void TestMainWindow::closing_data() {
+    QTest::addColumn<bool>("saveauto");
+    QTest::addColumn<int>("backups");
+    QTest::newRow("automatic backup on") << true << 1;
+    QTest::newRow("automatic backup off") << false << 0;
+}
+
+void TestMainWindow::closing() {
+    QFETCH(bool, saveauto);
+    QFETCH(int, backups);
+    TestEnv env;
+    select_saveauto = saveauto;
+    TMainForm form;
+    int ran = 0;
+    form.setAutomaticBackup([&ran] { ++ran; });
+    form.show();
+    QVERIFY(form.close());
+    QCOMPARE(ran, backups);
+}
+
+void TestMainWindow::quitClosesTheDatabase() {
+    TestEnv env;
+    OpenDatabase db;
+    QVERIFY(check_database());
+    TMainForm form;
+    form.show();
+    form.action(QStringLiteral("livredecavequitter"))->trigger();
+    QVERIFY(!Datamodule1->connected());
+    QVERIFY(!form.isVisible());
+}
+
+void TestMainWindow::splashTexts_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("loading");
+    QTest::newRow("French") << 0 << "Chargement en cours";
+    QTest::newRow("English") << 1 << "Loading in progress...";
+}
+
+void TestMainWindow::splashTexts() {
+    QFETCH(int, language);
+    QFETCH(QString, loading);
+    TestEnv env;
+    anglais = language;
+    version_num = QStringLiteral("7");
+    release_num = QStringLiteral("29");
+    TForm_splash splash;
+    QCOMPARE(splash.texte->text(), loading);
+    QCOMPARE(splash.Version_number->text(), QStringLiteral("Version : 7.29"));
+    QCOMPARE(splash.titre->text(), QStringLiteral("Vintrelo"));
+}
+
+void TestMainWindow::perUserFolder_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("no application-data folder") << "none";
+    QTest::newRow("sub-folder exists") << "exists";
+    QTest::newRow("sub-folder missing") << "missing";
+    QTest::newRow("sub-folder cannot be made") << "blocked";
+}
+
+void TestMainWindow::perUserFolder() {
+    QFETCH(QString, situation);
+    TestEnv env;
+    const QString appData = QDir(env.root()).filePath(QStringLiteral("appdata"));
+    const QString programFolder = QDir(env.root()).filePath(QStringLiteral("program"));
+    const QString own = QDir(appData).filePath(QStringLiteral("Vintrelo"));
+    QDir().mkpath(appData);
+    if (situation == QLatin1String("exists")) {
+        QDir().mkpath(own);
+        QFile marker(QDir(own).filePath(QStringLiteral("vintrelo.fdb")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+    } else if (situation == QLatin1String("blocked")) {
+        // A file where the folder should be: the folder can be neither found nor made.
+        QFile blocker(own);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+
+    if (situation == QLatin1String("none")) {
+        QCOMPARE(choose_netdirpath(QString(), programFolder + QLatin1Char('/')), programFolder);
+    } else if (situation == QLatin1String("blocked")) {
+        QCOMPARE(choose_netdirpath(appData, programFolder), appData);
+        QVERIFY(QFileInfo(own).isFile());
+    } else {
+        QCOMPARE(choose_netdirpath(appData, programFolder), own);
+        QVERIFY(QFileInfo(own).isDir());
+        // What was there is left alone.
+        QCOMPARE(QFile::exists(QDir(own).filePath(QStringLiteral("vintrelo.fdb"))),
+                 situation == QLatin1String("exists"));
+    }
+}
+
+void TestMainWindow::secondCopyGivesWay() {
+    const QString name =
+        QStringLiteral("vintrelo-test-") + QUuid::createUuid().toString(QUuid::Id128);
+    auto first = std::make_unique<SingleInstanceGuard>(name);
+    QSignalSpy activated(first.get(), &SingleInstanceGuard::activationRequested);
+    QVERIFY(first->claim());
+    {
+        SingleInstanceGuard second(name);
+        QVERIFY(!second.claim());
+    }
+    QTRY_COMPARE(activated.count(), 1);
+
+    // Once the first copy has ended, the next start runs.
+    first.reset();
+    SingleInstanceGuard third(name);
+    QVERIFY(third.claim());
+    SingleInstanceGuard fourth(name);
+    QVERIFY(!fourth.claim());
+
+    QVERIFY(SingleInstanceGuard::perUserName(QStringLiteral("vintrelo"))
+                .startsWith(QStringLiteral("vintrelo-")));
+    QCOMPARE(SingleInstanceGuard::perUserName(QStringLiteral("vintrelo")),
+             SingleInstanceGuard::perUserName(QStringLiteral("vintrelo")));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
