@@ -1,0 +1,64 @@
+#include "filechooser.h"
+
+#include <QFileDialog>
+
+namespace {
+
+class DialogChooser final : public FileChooser {
+public:
+    QString openFile(QWidget* parent, const QString& title, const QStringList& filters) override {
+        QFileDialog dialog(parent, title);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(filters);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
+    }
+
+    SaveChoice saveFile(QWidget* parent, const QString& title, const QStringList& filters,
+                        const QString& initialName) override {
+        QFileDialog dialog(parent, title);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        // The export asks its own questions, for the names it will really write.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(filters);
+        if (!initialName.isEmpty())
+            dialog.selectFile(initialName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        const auto index = filters.indexOf(dialog.selectedNameFilter());
+        return {dialog.selectedFiles().constFirst(), index < 0 ? 1 : static_cast<int>(index) + 1};
+    }
+};
+
+DialogChooser dialogChooser;
+FileChooser* installed = nullptr;
+
+} // namespace
+
+FileChooser& fileChooser() {
+    return installed ? *installed : static_cast<FileChooser&>(dialogChooser);
+}
+
+void setFileChooser(FileChooser* chooser) {
+    installed = chooser;
+}
+
+QStringList filterList(const QString& pipeFilter) {
+    const QStringList parts = pipeFilter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        }
+        entries << parts[i] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return entries;
+}
