@@ -1,0 +1,364 @@
+#include "cellarexport.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <charconv>
+#include <cmath>
+
+#include "app/Uglobale.h"
+#include "app/helpers.h"
+#include "app/vocabulary.h"
+#include "database/Udata.h"
+#include "platform/filechooser.h"
+#include "platform/workbook.h"
+#include "storage/placement.h"
+
+namespace {
+
+class BusyCursor {
+public:
+    BusyCursor() {
+        if (qApp)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor() { release(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    void release() {
+        if (qApp && !released_)
+            QApplication::restoreOverrideCursor();
+        released_ = true;
+    }
+
+private:
+    bool released_ = false;
+};
+
+bool isEmptyValue(const QVariant& value) {
+    return !value.isValid() || value.isNull();
+}
+
+// The lines of a memo as a list editor would show them: a final line break ends the last line
+// rather than starting an empty one.
+QStringList memoLines(const QString& memo) {
+    if (memo.isEmpty())
+        return {};
+    QStringList lines = memo.split(QLatin1Char('\n'));
+    if (lines.constLast().isEmpty())
+        lines.removeLast();
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    }
+    return lines;
+}
+
+QString numberText(double value) {
+    // The columns are single precision: the float's shortest form gives back what was typed
+    // (19.99, not 19.9899997711182).
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value),
+                                      std::chars_format::fixed);
+    if (result.ec != std::errc())
+        return QString::number(value, 'g', 15);
+    return QString::fromLatin1(buffer, result.ptr - buffer);
+}
+
+QString placementsText(const QVariant& memo) {
+    QString text;
+    for (const QString& line : placement::splitPlaces(memo.toString()))
+        text += placement::exportEntry(line, select_loc);
+    return text;
+}
+
+double defaultWidth(ExportRule rule) {
+    switch (rule) {
+    case ExportRule::Remark:
+    case ExportRule::Placements:
+        return 40;
+    case ExportRule::Integer:
+        return 9;
+    case ExportRule::Number:
+    case ExportRule::Date:
+        return 12;
+    case ExportRule::Trimmed:
+    case ExportRule::NoSemicolon:
+        break;
+    }
+    return 16;
+}
+
+QString replaceQuestion(const QString& name) {
+    return byLanguage(QStringLiteral("Voulez vous remplacer "),
+                      QStringLiteral("Do you want to erase ")) +
+           name + QStringLiteral(" ?");
+}
+
+// A name picked from the list already carries the ending the export appends; "cave.txt"
+// chosen means the file cave.txt, not cave.txt.txt.
+QString withoutExportEnding(const QString& name) {
+    for (const QLatin1String ending :
+         {QLatin1String(".txt"), QLatin1String(".xlsx"), QLatin1String(".xls")}) {
+        if (name.endsWith(ending, Qt::CaseInsensitive) && name.size() > ending.size())
+            return name.left(name.size() - ending.size());
+    }
+    return name;
+}
+
+} // namespace
+
+QString controle_virgule(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1Char(';'), QLatin1Char('.'));
+    return out;
+}
+
+ExportRows exportRows(TDatamodule1& module, const ExportDescription& description) {
+    const TableDef& table = tableDef(description.table);
+    QStringList fields;
+    for (const ExportColumn& c : description.columns) {
+        // Only the schema's own column names reach the statement.
+        const ColumnDef* column = table.column(c.field);
+        if (!column)
+            throw fb::Error(
+                QStringLiteral("the table %1 has no column %2").arg(table.name, c.field));
+        fields << column->name;
+    }
+    ExportRows rows;
+    {
+        fb::Statement st(module.transaction(), QStringLiteral("SELECT ") +
+                                                   fields.join(QLatin1Char(',')) +
+                                                   QStringLiteral(" FROM ") + table.name +
+                                                   QStringLiteral(" ORDER BY CLE"));
+        while (st.fetch())
+            rows.push_back(st.row());
+    }
+    module.commitIfIdle();
+    return rows;
+}
+
+QString exportField(const ExportColumn& column, const QVariant& value) {
+    switch (column.rule) {
+    case ExportRule::Trimmed:
+        return value.toString().trimmed();
+    case ExportRule::NoSemicolon:
+        return controle_virgule(value.toString()).trimmed();
+    case ExportRule::Remark: {
+        QString text;
+        for (const QString& line : memoLines(value.toString()))
+            text += controle_virgule(line) + QLatin1Char('.');
+        return text;
+    }
+    case ExportRule::Integer:
+        return isEmptyValue(value) ? QString() : QString::number(value.toLongLong());
+    case ExportRule::Number:
+        return isEmptyValue(value) ? QString() : numberText(value.toDouble());
+    case ExportRule::Date: {
+        const QDate date = isEmptyValue(value) ? QDate(1899, 12, 30) : value.toDate();
+        return date.toString(QString::fromLatin1(file_date_format));
+    }
+    case ExportRule::Placements:
+        return placementsText(value);
+    }
+    return {};
+}
+
+QString exportCellText(const ExportColumn& column, const QVariant& value) {
+    switch (column.rule) {
+    case ExportRule::Remark: {
+        QString text;
+        for (const QString& line : memoLines(value.toString()))
+            text += line + QLatin1Char('.');
+        return text;
+    }
+    case ExportRule::Placements:
+        return placementsText(value);
+    default:
+        return value.toString();
+    }
+}
+
+QByteArray exportText(const ExportDescription& description, const ExportRows& rows) {
+    QString text;
+    for (const QVariantList& row : rows) {
+        for (size_t c = 0; c < description.columns.size(); ++c) {
+            const ExportColumn& column = description.columns[c];
+            text += exportField(column, row.value(static_cast<qsizetype>(c)));
+            if (column.semicolon)
+                text += QLatin1Char(';');
+        }
+        text += QLatin1String("\r\n");
+    }
+    return text.toUtf8();
+}
+
+bool export_texte(const ExportDescription& description, const ExportRows& rows, const QString& path,
+                  QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    file.write(exportText(description, rows));
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool export_excel(const ExportDescription& description, const ExportRows& rows, const QString& path,
+                  QString& error) {
+    Workbook book(path, byLanguage(description.sheetFr, description.sheetEn),
+                  QString::fromLatin1(workbook_date_format));
+    QStringList titles;
+    for (size_t c = 0; c < description.columns.size(); ++c) {
+        const ExportColumn& column = description.columns[c];
+        titles << byLanguage(column.titleFr, column.titleEn);
+        book.setColumnWidth(static_cast<int>(c),
+                            column.width > 0 ? column.width : defaultWidth(column.rule));
+    }
+    book.writeTitles(0, titles);
+    int r = 1;
+    for (const QVariantList& row : rows) {
+        for (size_t c = 0; c < description.columns.size(); ++c) {
+            const ExportColumn& column = description.columns[c];
+            const QVariant value = row.value(static_cast<qsizetype>(c));
+            const int col = static_cast<int>(c);
+            switch (column.rule) {
+            case ExportRule::Integer:
+                if (!isEmptyValue(value))
+                    book.writeInteger(r, col, value.toLongLong());
+                break;
+            case ExportRule::Number:
+                if (!isEmptyValue(value))
+                    book.writeDouble(r, col, numberText(value.toDouble()).toDouble());
+                break;
+            case ExportRule::Date:
+                // An empty date stays an empty cell: day zero is no date a spreadsheet shows.
+                if (!isEmptyValue(value))
+                    book.writeDate(r, col, value.toDate());
+                break;
+            default:
+                book.writeText(r, col, exportCellText(column, value));
+                break;
+            }
+        }
+        ++r;
+    }
+    if (!book.save()) {
+        error = book.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool exportfile(const ExportDescription& description, const QString& baseName, int filterEntry) {
+    BusyCursor busy;
+    QString error;
+    try {
+        const ExportRows rows = exportRows(*Datamodule1, description);
+        if (rows.empty())
+            return true;
+        const bool workbook = filterEntry == 2 || filterEntry == 3;
+        const bool written =
+            workbook ? export_excel(description, rows, baseName + QStringLiteral(".xlsx"), error)
+                     : export_texte(description, rows, baseName + QStringLiteral(".txt"), error);
+        if (written)
+            return true;
+    } catch (const fb::Error& e) {
+        busy.release();
+        showDatabaseError(e);
+        return false;
+    }
+    busy.release();
+    err(error, 0);
+    return false;
+}
+
+void exportTable(QWidget* parent, const ExportDescription& description, QString& lastName) {
+    const QString folder = QDir::currentPath();
+    const SaveChoice choice = fileChooser().saveFile(
+        parent, byLanguage(description.dialogTitleFr, description.dialogTitleEn), exportFilters(),
+        lastName);
+    QDir::setCurrent(folder);
+    if (choice.cancelled())
+        return;
+    const QString base = withoutExportEnding(choice.path);
+    lastName = base;
+
+    // A "yes" lets the new file replace the old one once it is complete; the old one stays
+    // until then, and stays for good when there is nothing to write.
+    if (choice.filterIndex == 1) {
+        const QString text = base + QStringLiteral(".txt");
+        if (QFileInfo::exists(text) && confirm(replaceQuestion(text)) != confirm_yes)
+            return;
+    } else {
+        const QString xls = base + QStringLiteral(".xls");
+        if (QFileInfo::exists(xls) && confirm(replaceQuestion(xls)) == confirm_yes) {
+            QFile old(xls);
+            if (!old.remove()) {
+                err(old.errorString(), 0);
+                return;
+            }
+        }
+        const QString xlsx = base + QStringLiteral(".xlsx");
+        if (QFileInfo::exists(xlsx) && confirm(replaceQuestion(xlsx)) != confirm_yes)
+            return;
+    }
+    exportfile(description, base, choice.filterIndex);
+}
+
+QStringList exportFilters() {
+    return filterList(
+        byLanguage(QStringLiteral("Fichier Texte|*.txt|Fichier Excel|*.xls;*.xlsx|Tous|*.*"),
+                   QStringLiteral("Text Files|*.txt|Excel Files|*.xls;*.xlsx|All|*.*")));
+}
+
+const ExportDescription& cellarExport() {
+    static const ExportDescription description{
+        QStringLiteral("VTRO_CAVE"),
+        QStringLiteral("Livre de cave"),
+        QStringLiteral("Cellar Book"),
+        QStringLiteral("Export de la cave dans un fichier"),
+        QStringLiteral("Export cellar book"),
+        {
+            {QStringLiteral("COULEUR"), ExportRule::Trimmed, QStringLiteral("Couleur"),
+             QStringLiteral("Colour")},
+            {QStringLiteral("PAYS"), ExportRule::Trimmed, QStringLiteral("Pays"),
+             QStringLiteral("Country")},
+            {QStringLiteral("REGION"), ExportRule::Trimmed, QStringLiteral("Région"),
+             QStringLiteral("Region")},
+            {QStringLiteral("APPELLATION"), ExportRule::Trimmed, QStringLiteral("Appellation"),
+             QStringLiteral("Appellation"), true, 22},
+            {QStringLiteral("MILLESIME"), ExportRule::Trimmed, QStringLiteral("Millésime"),
+             QStringLiteral("Vintage"), true, 10},
+            {QStringLiteral("DOMAINE"), ExportRule::NoSemicolon, QStringLiteral("Domaine"),
+             QStringLiteral("Domain"), true, 24},
+            {QStringLiteral("PROPRIETAIRE"), ExportRule::NoSemicolon,
+             QStringLiteral("Propriétaire"), QStringLiteral("Producer"), true, 20},
+            {QStringLiteral("REMARQUES"), ExportRule::Remark, QStringLiteral("Commentaires"),
+             QStringLiteral("Comments")},
+            {QStringLiteral("QUANTITE"), ExportRule::Integer, QStringLiteral("Quantité"),
+             QStringLiteral("Quantity")},
+            {QStringLiteral("PRIX_ACHAT"), ExportRule::Number, QStringLiteral("Prix d'achat"),
+             QStringLiteral("Purchased price")},
+            {QStringLiteral("DATE_ACHAT"), ExportRule::Date, QStringLiteral("Date d'achat"),
+             QStringLiteral("Purchased date")},
+            {QStringLiteral("LIEU"), ExportRule::Trimmed, QStringLiteral("Lieu d'achat"),
+             QStringLiteral("Source/Vendor")},
+            {QStringLiteral("ANNEE_CONSO"), ExportRule::Trimmed, QStringLiteral("Apogée"),
+             QStringLiteral("Ready to drink"), true, 10},
+            {QStringLiteral("NOTE"), ExportRule::Trimmed, QStringLiteral("Appéciation"),
+             QStringLiteral("Opinion")},
+            {QStringLiteral("VOLUME"), ExportRule::Trimmed, QStringLiteral("Format"),
+             QStringLiteral("Bottle Format")},
+            {QStringLiteral("PLACE"), ExportRule::Placements, QStringLiteral("Rangements"),
+             QStringLiteral("Racks"), false},
+        }};
+    return description;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The cellar import: a text file of one wine per line, fields ended by ";", read into new rows
+// of VTRO_CAVE. Values that do not fit the reference lists take fallback words; a line whose
+// colour is unknown (or which holds a character the database cannot store) is refused, shown,
+// and kept in "import.err" beside the file, which then takes the imported file's name.
+//
+// Durability: the lines are posted in batches, each batch one transaction. When the engine
+// fails in the middle, that batch is undone and the import stops; the user is told the line
+// from which nothing was imported, and every batch before it stays.
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+// Fields of a line, in the order of the file: colour, country, region, appellation, vintage,
+// domain, owner, remarks, quantity, price, purchase date, vendor, apogee, mark, format.
+inline constexpr int import_field_count = 15;
+// A field ends at a ";" that lies within this many characters from where the field starts.
+inline constexpr int import_field_window = 100;
+// Lines posted in one transaction.
+inline constexpr int import_batch_lines = 2000;
+
+struct ImportField {
+    QString text;
+    int position = 0; // 1-based position of its first character in the line
+};
+
+// The next field from `position` (0-based). When a ";" lies within the window that starts at
+// `position`, the field is the text before it and `position` moves past it; otherwise the
+// field is missing and `position` does not move, so the next field is looked for from the
+// same place.
+std::optional<ImportField> readImportField(const QString& line, qsizetype& position);
+using ImportFields = std::array<std::optional<ImportField>, import_field_count>;
+ImportFields readImportFields(const QString& line);
+
+// What a refusal shows of its line: the text before the first ";", or the first 29
+// characters when no ";" lies within the first 100.
+QString rejectedText(const QString& line);
+
+// A file's bytes as lines of text. A file that holds a NUL byte is not text. Otherwise it is
+// read as UTF-8 when it is valid UTF-8 (a leading byte-order mark dropped), else as
+// Windows-1252, the 8-bit code page the cellar files were written in.
+struct ImportText {
+    bool isText = false;
+    std::vector<QByteArray> rawLines; // each line as read, without its line end
+    QStringList lines;
+};
+ImportText decodeImportText(const QByteArray& bytes);
+
+// The purchase date of a line: "15/03/2010" (day, month, year; one-digit day and month and a
+// two-digit year accepted). Texts of 6 characters or fewer, or that are no date, give none.
+std::optional<QDate> importDate(const QString& field);
+
+struct ImportSummary {
+    int accepted = 0;
+    int rejected = 0;
+    bool completed = false; // false when the import stopped (the user was told why)
+};
+
+// Imports the file into the cellar, shows each refused line and the summary, and leaves the
+// side files as described above. When the file is the folder's "Import.sav" itself it is kept
+// as it is: nothing is renamed, and the refused lines stay in "import.err".
+ImportSummary importfile(const QString& path);
