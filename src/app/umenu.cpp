@@ -68,6 +68,10 @@ struct Hourglass {
     Hourglass& operator=(const Hourglass&) = delete;
 };
 
+QString programCaption() {
+    return QStringLiteral("Vintrelo ") + version_num + QLatin1Char('.') + release_num;
+}
+
 const QString kOptionsKey = QStringLiteral("Software\\Vintrelo\\Options");
 const QString kGridKey = QStringLiteral("Software\\Vintrelo\\Grid");
 
@@ -93,10 +97,8 @@ void TMainForm::FormCreate() {
     connectHandlers();
     setCaptions();
 
-    const QString caption =
-        QStringLiteral("Vintrelo ") + version_num + QLatin1Char('.') + release_num;
-    MainRibbon->setCaption(caption);
-    setWindowTitle(caption);
+    MainRibbon->setCaption(programCaption());
+    setWindowTitle(programCaption());
 
     // The window is shown maximised, so the designed size only sets the scale of its fonts. It
     // is never cancelled: Escape must not close the program.
@@ -120,10 +122,8 @@ void TMainForm::FormShow() {
     if (select_check && date_check.isValid() && date_check.daysTo(QDate::currentDate()) > 6)
         openWindow(QStringLiteral("outilsmiseajour"));
     debut_prog = false;
-    const QString caption =
-        QStringLiteral("Vintrelo ") + version_num + QLatin1Char('.') + release_num;
-    MainRibbon->setCaption(caption);
-    setWindowTitle(caption);
+    MainRibbon->setCaption(programCaption());
+    setWindowTitle(programCaption());
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
