@@ -1,0 +1,10 @@
+#pragma once
+// The choices of the cellar book's drop-down lists, taken from the wines of the cellar.
+
+#include <QString>
+#include <QStringList>
+
+// The cellar names found in the place lists, in order of first appearance, each once. With
+// places managed a line gives the cellar of its rack (a free-text line gives none); without,
+// the cellar part of the free text.
+QStringList livreCellarNames(const QStringList& placeMemos, bool placesManaged);
