@@ -1,1 +1,633 @@
-// (being written)
+#include "Ulivre.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+
+#include "app/Uglobale.h"
+#include "app/helpers.h"
+#include "app/vocabulary.h"
+#include "app/windowstyle.h"
+#include "cellarexchange.h"
+#include "database/Udata.h"
+#include "database/querymodel.h"
+#include "database/schema.h"
+#include "livrelists.h"
+#include "livremend.h"
+#include "livreprint.h"
+#include "livresort.h"
+#include "platform/datagrid.h"
+#include "platform/icons.h"
+#include "platform/pageprint.h"
+#include "platform/registry.h"
+
+namespace {
+
+const QString listName = QStringLiteral("List_CellarBook");
+const QString obsoleteListName = QStringLiteral("CellarBook");
+
+constexpr QSize designedSize(800, 560);
+
+struct ControlText {
+    const char* name;
+    const char* captionFr;
+    const char* captionEn;
+    const char* hintFr;
+    const char* hintEn;
+};
+
+// Captions and hints, French and English side by side. A null caption or hint is not set.
+const ControlText controlTexts[] = {
+    {"TForm_livre", "Livre de cave", "Cellar book", nullptr, nullptr},
+    {"liste_vins", nullptr, nullptr, "Liste des vins", "List of wines"},
+    {"BitBtn2", "Pas de Filtre", "No filter", "Supprime tous les critères de recherche",
+     "Clear filters"},
+    {"Label1", "Couleur :", "Colour :", nullptr, nullptr},
+    {"Label2", "Appellation :", "Appellation :", nullptr, nullptr},
+    {"Label3", "Cave :", "Cellar :", nullptr, nullptr},
+    {"liste_coul", nullptr, nullptr, "Couleur recherchée", "Colour"},
+    {"liste_appellation", nullptr, nullptr, "Appellation recherchée", "Appellation"},
+    {"Ajouter1", "Entrer vin", "New wine", "Entrer un nouveau vin dans la cave", "Add new wine"},
+    {"Sortievin1", "Sortir vin", "Exit wine", "Sortir un vin de la cave", "Exit the wine"},
+    {"Modifier1", "Modifier", "Modify", "Modifier le vin", "Modify the wine"},
+    {"Supprimer1", "Supprimer", "Remove", "Supprimer le vin", "Remove the wine"},
+    {"Copier1", "Dupliquer", "Duplicate", "Dupliquer le vin", "Duplicate the wine"},
+    {"Importer1", "Importer", "Import", "Importer des vins", "Import wines"},
+    {"Exporter1", "Exporter", "Export", "Exporter le livre de cave", "Exporter cellar book"},
+    {"LMDShapeButton1", "&OK", "&OK", "Retour au menu", "Return to main menu"},
+    {"LMDShapeButton2", nullptr, nullptr, "Imprime le livre de cave", "Print cellar book"},
+    {"LMDShapeButton3", "&Aide", "&Help", "Aide", "Help"},
+    {"LMDShapeButton4", nullptr, nullptr, "Zoom sur un vin", "Zoom this wine"},
+    {"LMDShapeButton5", nullptr, nullptr, "Entrer un vin dans la cave", "New wine"},
+    {"LMDShapeButton6", nullptr, nullptr, "Sortir un vin de la cave", "Exit a wine"},
+    {"LMDShapeButton7", nullptr, nullptr, "Statistiques sur le contenu de la cave",
+     "Statistics on cellar content"},
+    {"rechercheLabel", "Recherche :", "Text search :", nullptr, nullptr},
+    {"recherche", nullptr, nullptr, "Texte à rechercher", "Text string"},
+    {"select_cave", "Afficher :", "Display :", "Filtre sur l'affichage des vins",
+     "Filter on wines list"},
+};
+
+QString pick(const char* french, const char* english) {
+    return QString::fromUtf8(anglais == 1 ? english : french);
+}
+
+int scaled(int a) {
+    return scale_ecran ? scale(a) : a;
+}
+
+QList<GridColumn> defaultColumns() {
+    QList<GridColumn> columns{{QStringLiteral("CLE"), QString(), 0, false}};
+    for (const LivreColumn& c : livreColumns())
+        columns.append({c.field, anglais == 1 ? c.english : c.french, c.width, true});
+    return columns;
+}
+
+// Every column of the cellar table a saved layout may name; memos and the picture stay out of
+// the grid.
+QList<QueryModel::Column> modelColumns() {
+    QList<QueryModel::Column> columns;
+    for (const ColumnDef& c : tableDef(QStringLiteral("VTRO_CAVE")).columns) {
+        if (c.type.startsWith(QLatin1String("BLOB")))
+            continue;
+        QueryModel::Column column{c.name, livreColumnTitle(c.name, anglais == 1)};
+        if (c.name == QLatin1String("QUANTITE")) {
+            column.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        } else if (c.name == QLatin1String("PRIX_ACHAT")) {
+            column.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            column.decimals = 2;
+        } else if (c.name == QLatin1String("MILLESIME") || c.name == QLatin1String("ANNEE_CONSO")) {
+            column.alignment = Qt::AlignCenter;
+        }
+        columns.append(column);
+    }
+    return columns;
+}
+
+QPushButton* shapeButton(QWidget* parent, const char* name, const char* icon) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    // Enter belongs to the window (it opens the current wine), never to the focused button.
+    button->setAutoDefault(false);
+    if (icon) {
+        button->setIcon(vintreloIcon(QString::fromLatin1(icon)));
+        button->setIconSize(QSize(26, 26));
+    }
+    button->setMinimumSize(64, 40);
+    return button;
+}
+
+QAction* popupItem(QMenu* menu, const char* name, const char* icon) {
+    QAction* action = menu->addAction(vintreloIcon(QString::fromLatin1(icon)), QString());
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+} // namespace
+
+TForm_livre::TForm_livre(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TForm_livre"));
+    buildControls();
+    FormCreate();
+}
+
+TForm_livre::~TForm_livre() = default;
+
+void TForm_livre::buildControls() {
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    liste_coul = new QComboBox(this);
+    liste_coul->setObjectName(QStringLiteral("liste_coul"));
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    liste_appellation = new QComboBox(this);
+    liste_appellation->setObjectName(QStringLiteral("liste_appellation"));
+    Label3 = new QLabel(this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    liste_cave = new QComboBox(this);
+    liste_cave->setObjectName(QStringLiteral("liste_cave"));
+    rechercheLabel = new QLabel(this);
+    rechercheLabel->setObjectName(QStringLiteral("rechercheLabel"));
+    recherche = new QLineEdit(this);
+    recherche->setObjectName(QStringLiteral("recherche"));
+    recherche->setClearButtonEnabled(true);
+    BitBtn2 = shapeButton(this, "BitBtn2", nullptr);
+    Label1->setBuddy(liste_coul);
+    Label2->setBuddy(liste_appellation);
+    Label3->setBuddy(liste_cave);
+    rechercheLabel->setBuddy(recherche);
+    for (QComboBox* list : {liste_coul, liste_appellation, liste_cave}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(18);
+    }
+
+    select_cave = new QGroupBox(this);
+    select_cave->setObjectName(QStringLiteral("select_cave"));
+    select_caveItems = new QButtonGroup(this);
+    auto* modes = new QVBoxLayout(select_cave);
+    modes->setSpacing(2);
+    // Bottles not placed in racks only mean something while places are managed.
+    const int modeCount = select_loc ? 3 : 2;
+    for (int i = 0; i < modeCount; ++i) {
+        auto* item = new QRadioButton(select_cave);
+        item->setObjectName(QStringLiteral("select_cave%1").arg(i));
+        select_caveItems->addButton(item, i);
+        modes->addWidget(item);
+    }
+
+    auto* filters = new QGridLayout;
+    filters->setHorizontalSpacing(8);
+    filters->addWidget(Label1, 0, 0);
+    filters->addWidget(liste_coul, 0, 1);
+    filters->addWidget(Label2, 0, 2);
+    filters->addWidget(liste_appellation, 0, 3);
+    filters->addWidget(Label3, 1, 0);
+    filters->addWidget(liste_cave, 1, 1);
+    filters->addWidget(rechercheLabel, 1, 2);
+    filters->addWidget(recherche, 1, 3);
+    filters->addWidget(BitBtn2, 0, 4, 2, 1, Qt::AlignVCenter);
+    filters->setColumnStretch(1, 1);
+    filters->setColumnStretch(3, 1);
+    auto* top = new QHBoxLayout;
+    top->addLayout(filters, 1);
+    top->addWidget(select_cave);
+
+    liste_vins = new DataGrid(this);
+    liste_vins->setObjectName(QStringLiteral("liste_vins"));
+    liste_vins->setScale(scaled);
+    if (scale_ecran) {
+        liste_vins->setRowHeight(16);
+        liste_vins->setFooterHeight(20);
+    } else {
+        // Unscaled, the designed widths are pixels for an 8-point font: a larger desktop font
+        // would cut the titles. The rows follow the font rather than the style's roomy default.
+        QFont small = liste_vins->font();
+        small.setPointSizeF(std::min<qreal>(small.pointSizeF(), 8.0));
+        liste_vins->setFont(small);
+        const int text = liste_vins->fontMetrics().height();
+        liste_vins->setRowHeight(text + 6);
+        liste_vins->setFooterHeight(text + 8);
+    }
+    model_ = new QueryModel(Datamodule1->query_livre, this);
+    model_->setColumns(modelColumns());
+    liste_vins->setModel(model_);
+    liste_vins->setMinimumSize(scaled(680), scaled(300));
+
+    livrepopup = new QMenu(this);
+    livrepopup->setObjectName(QStringLiteral("livrepopup"));
+    livrepopup->setToolTipsVisible(affiche_aide);
+    Ajouter1 = popupItem(livrepopup, "Ajouter1", "new-bottle");
+    Sortievin1 = popupItem(livrepopup, "Sortievin1", "glass");
+    Modifier1 = popupItem(livrepopup, "Modifier1", "bottle");
+    Supprimer1 = popupItem(livrepopup, "Supprimer1", "delete");
+    Copier1 = popupItem(livrepopup, "Copier1", "duplicate");
+    livrepopup->addSeparator();
+    Importer1 = popupItem(livrepopup, "Importer1", "import");
+    Exporter1 = popupItem(livrepopup, "Exporter1", "export");
+    QTableView* view = liste_vins->view();
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+        livrepopup->popup(view->viewport()->mapToGlobal(at));
+    });
+
+    LMDShapeButton1 = shapeButton(this, "LMDShapeButton1", nullptr);
+    LMDShapeButton2 = shapeButton(this, "LMDShapeButton2", "print");
+    LMDShapeButton3 = shapeButton(this, "LMDShapeButton3", nullptr);
+    LMDShapeButton4 = shapeButton(this, "LMDShapeButton4", "bottle");
+    LMDShapeButton5 = shapeButton(this, "LMDShapeButton5", "new-bottle");
+    LMDShapeButton6 = shapeButton(this, "LMDShapeButton6", "glass");
+    LMDShapeButton7 = shapeButton(this, "LMDShapeButton7", "statistics");
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(LMDShapeButton1);
+    buttons->addWidget(LMDShapeButton2);
+    buttons->addWidget(LMDShapeButton3);
+    buttons->addStretch(1);
+    for (QPushButton* b : {LMDShapeButton4, LMDShapeButton5, LMDShapeButton6, LMDShapeButton7})
+        buttons->addWidget(b);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(liste_vins, 1);
+    layout->addLayout(buttons);
+
+    connect(liste_coul, &QComboBox::currentIndexChanged, this, &TForm_livre::Cherch);
+    connect(liste_appellation, &QComboBox::currentIndexChanged, this, &TForm_livre::Cherch);
+    connect(liste_cave, &QComboBox::currentIndexChanged, this, &TForm_livre::Cherch);
+    connect(recherche, &QLineEdit::textChanged, this, &TForm_livre::Cherch);
+    connect(select_caveItems, &QButtonGroup::idClicked, this, &TForm_livre::Cherch);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm_livre::BitBtn2Click);
+    connect(liste_vins, &DataGrid::titleClicked, this,
+            [this](int column) { liste_vinsTitleClick(column); });
+    connect(LMDShapeButton1, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton1Click);
+    connect(LMDShapeButton2, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton2Click);
+    connect(LMDShapeButton3, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton3Click);
+    connect(Supprimer1, &QAction::triggered, this, &TForm_livre::Supprimer1Click);
+    connect(Copier1, &QAction::triggered, this, &TForm_livre::Copier1Click);
+    connect(Importer1, &QAction::triggered, this, &TForm_livre::Importer1Click);
+    connect(Exporter1, &QAction::triggered, this, &TForm_livre::Exporter1Click);
+    wireRecordWindows();
+
+    styleWindow(this, designedSize);
+}
+
+// TODO(record windows): the wine editor TForm_zoom, the new wine entry TForm_new, the take-out
+// TForm_exit and the statistics TForm_stat do not exist yet. Until they do, the controls that
+// open them are shown with their captions and hints but disabled and left unconnected, and Enter
+// and a double-click on a row do nothing. This is the one place that wires them, once written:
+//   LMDShapeButton4, Modifier1, liste_vins' rowDoubleClicked and Enter (styleWindow's onOk):
+//       open the current wine (message 18 on an empty list), then post_database, reopen the
+//       query, Cherch and move back to indice_tri;
+//   LMDShapeButton5, Ajouter1: new wine (indice_tri -1 on an empty list), then also rebuild
+//       liste_appellation keeping its choice;
+//   LMDShapeButton6, Sortievin1: take out (message 18; repere_cave = -1);
+//   LMDShapeButton7: statistics (message 68 on an empty list), then move back to indice_tri.
+void TForm_livre::wireRecordWindows() {
+    for (QPushButton* b : {LMDShapeButton4, LMDShapeButton5, LMDShapeButton6, LMDShapeButton7})
+        b->setEnabled(false);
+    for (QAction* a : {Ajouter1, Sortievin1, Modifier1})
+        a->setEnabled(false);
+}
+
+void TForm_livre::setTexts() {
+    for (const ControlText& t : controlTexts) {
+        const QString name = QString::fromLatin1(t.name);
+        QObject* o = name == objectName() ? this : findChild<QObject*>(name);
+        Q_ASSERT_X(o, "TForm_livre", t.name);
+        if (!o)
+            continue;
+        const QString caption = t.captionFr ? pick(t.captionFr, t.captionEn) : QString();
+        const QString hint = t.hintFr ? pick(t.hintFr, t.hintEn) : QString();
+        if (auto* action = qobject_cast<QAction*>(o)) {
+            if (t.captionFr)
+                action->setText(caption);
+            if (t.hintFr)
+                action->setToolTip(hint);
+            continue;
+        }
+        auto* w = static_cast<QWidget*>(o);
+        if (t.captionFr) {
+            if (w == this)
+                setWindowTitle(caption);
+            else if (auto* label = qobject_cast<QLabel*>(w))
+                label->setText(caption);
+            else if (auto* button = qobject_cast<QPushButton*>(w)) {
+                button->setText(caption);
+                // The face's border takes room the style does not count in the size hint.
+                button->setMinimumWidth(
+                    std::max(64, button->fontMetrics().horizontalAdvance(caption) + 36));
+            } else if (auto* box = qobject_cast<QGroupBox*>(w))
+                box->setTitle(caption);
+        }
+        if (t.hintFr)
+            w->setToolTip(hint);
+    }
+    const QStringList modes =
+        anglais == 1 ? QStringList{QStringLiteral("All wines"), QStringLiteral("Ready to drink"),
+                                   QStringLiteral("Wines not in racks")}
+                     : QStringList{QStringLiteral("Tous les vins"),
+                                   QStringLiteral("Les vins à boire dans l'année"),
+                                   QStringLiteral("Les bouteilles non rangées")};
+    for (QAbstractButton* item : select_caveItems->buttons())
+        item->setText(modes.value(select_caveItems->id(item)));
+}
+
+void TForm_livre::FormCreate() {
+    creating_ = true;
+    FbQuery& query = Datamodule1->query_livre;
+    try {
+        if (registry::keyExists(DataGrid::layoutKey(obsoleteListName)))
+            registry::deleteKey(DataGrid::layoutKey(obsoleteListName));
+
+        liste_vins->setColumns(defaultColumns());
+        liste_vins->setFooterSumField(QStringLiteral("QUANTITE"));
+
+        const std::optional<SavedGridLayout> saved = DataGrid::readSavedLayout(listName);
+        bool opened = false;
+        if (saved && saved->count > 1) {
+            liste_vins->applySavedLayout(
+                *saved, [](const QString& field) { return livreColumnTitle(field, anglais == 1); });
+            for (int i = 1; i < saved->count; ++i) {
+                const SavedGridColumn& c = saved->columns[i];
+                const QString line = c.sortState == sortAscending
+                                         ? livreOrderLine(c.field, LivreOrder::Ascending)
+                                     : c.sortState == sortDescending
+                                         ? livreOrderLine(c.field, LivreOrder::DescendingOnReopen)
+                                         : QString();
+                if (line.isEmpty()) {
+                    if (liste_vins->sortState(i) != sortNone)
+                        liste_vins->setSortState(i, sortNone);
+                    continue;
+                }
+                openQuery(line);
+                liste_vins->setSortState(i, c.sortState);
+                opened = true;
+            }
+        }
+        if (!opened) {
+            query.close();
+            query.setSqlLines(livreDefaultQueryLines());
+            query.setFiltered(false);
+            query.open();
+            if (!saved || saved->count <= 1)
+                liste_vins->setSortState(
+                    liste_vins->columnOfField(QString::fromLatin1(livre_default_sort_field)),
+                    sortAscending);
+        }
+
+        fillLists();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+
+    setTexts();
+    selection = false;
+    select_caveItems->button(0)->setChecked(true);
+    creating_ = false;
+    showFirstRow();
+}
+
+void TForm_livre::fillLists() {
+    const QString& all = lib_toutes[anglais];
+    FbQuery& lists = Datamodule1->query_livrefiltre;
+
+    lists.setSqlLines({QStringLiteral("select PLACE"), QStringLiteral("from VTRO_CAVE")});
+    lists.open();
+    QStringList memos;
+    for (int r = 0; r < lists.recordCount(); ++r)
+        memos << lists.valueAt(r, 0).toString();
+    liste_cave->clear();
+    liste_cave->addItem(all);
+    liste_cave->addItems(livreCellarNames(memos, select_loc));
+
+    const auto fill = [&](QComboBox* list, const QString& column) {
+        lists.setSqlLines({QStringLiteral("select ") + column, QStringLiteral("from VTRO_CAVE"),
+                           QStringLiteral("GROUP BY ") + column,
+                           QStringLiteral("ORDER BY ") + column});
+        lists.open();
+        list->clear();
+        list->addItem(all);
+        for (int r = 0; r < lists.recordCount(); ++r) {
+            const QString value = lists.valueAt(r, 0).toString();
+            // A wine without a colour or an appellation gives no choice of its own.
+            if (!value.isEmpty())
+                list->addItem(value);
+        }
+    };
+    fill(liste_coul, QStringLiteral("COULEUR"));
+    fill(liste_appellation, QStringLiteral("APPELLATION"));
+    lists.close();
+    for (QComboBox* list : {liste_coul, liste_appellation, liste_cave})
+        list->setCurrentIndex(0);
+}
+
+void TForm_livre::openQuery(const QString& orderLine) {
+    FbQuery& query = Datamodule1->query_livre;
+    query.close();
+    query.setSqlLines(livreQueryLines(orderLine));
+    query.setFiltered(false);
+    query.open();
+}
+
+int TForm_livre::displayMode() const {
+    return std::max(0, select_caveItems->checkedId());
+}
+
+int TForm_livre::currentKey() const {
+    const int row = liste_vins->currentRow();
+    if (row < 0)
+        return -1;
+    return Datamodule1->query_livre.valueAt(row, QStringLiteral("CLE")).toInt();
+}
+
+void TForm_livre::moveToKey(int key) {
+    FbQuery& query = Datamodule1->query_livre;
+    if (query.locate(QStringLiteral("CLE"), key))
+        liste_vins->setCurrentRow(query.recNo());
+    else
+        showFirstRow();
+}
+
+void TForm_livre::showFirstRow() {
+    if (Datamodule1->query_livre.recordCount() > 0)
+        liste_vins->setCurrentRow(0);
+    liste_vins->recomputeFooter();
+}
+
+void TForm_livre::Cherch() {
+    if (creating_)
+        return;
+    const int mode = displayMode();
+    r_datec = mode == 1 ? QDate::currentDate().year() : mode == 2 ? -1 : 0;
+    r_coul = liste_coul->currentText();
+    r_cave = liste_cave->currentText();
+    r_appel = liste_appellation->currentText();
+    r_chaine = recherche->text().trimmed();
+    const QString& all = lib_toutes[anglais];
+    const bool filtered =
+        r_coul != all || r_cave != all || r_appel != all || !r_chaine.isEmpty() || mode != 0;
+    Datamodule1->query_livre.setFiltered(filtered);
+    showFirstRow();
+}
+
+void TForm_livre::BitBtn2Click() {
+    // One filtering for the whole reset, not one per control.
+    creating_ = true;
+    for (QComboBox* list : {liste_coul, liste_appellation, liste_cave})
+        list->setCurrentIndex(0);
+    recherche->clear();
+    select_caveItems->button(0)->setChecked(true);
+    Datamodule1->query_livre.setFiltered(false);
+    creating_ = false;
+    Cherch();
+}
+
+void TForm_livre::liste_vinsTitleClick(int column) {
+    const int state = liste_vins->sortState(column);
+    const QString field = liste_vins->columnField(column);
+    const QString line = state == sortAscending ? livreOrderLine(field, LivreOrder::Ascending)
+                         : state == sortDescending
+                             ? livreOrderLine(field, LivreOrder::DescendingOnClick)
+                             : QString();
+    if (line.isEmpty())
+        return;
+    const int key = currentKey();
+    FbQuery& query = Datamodule1->query_livre;
+    try {
+        // The filter stays as the criteria left it: only the order changes.
+        query.close();
+        query.setSqlLines(livreQueryLines(line));
+        query.open();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+        return;
+    }
+    moveToKey(key);
+}
+
+void TForm_livre::LMDShapeButton1Click() {
+    accept();
+}
+
+void TForm_livre::LMDShapeButton2Click() {
+    FbQuery& query = Datamodule1->query_livre;
+    if (query.recordCount() == 0)
+        return;
+    try {
+        std::optional<Report> report;
+        {
+            // Building the detailed list reads every place and rack: it is part of the wait.
+            WaitCursor wait;
+            report = livreReport(query, affiche_simple, livreRackLevels(*Datamodule1));
+        }
+        PrintOptions options;
+        options.english = anglais == 1;
+        options.parent = this;
+        printReport(*report, affiche_preview, options);
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+}
+
+void TForm_livre::LMDShapeButton3Click() {
+    openHelp();
+}
+
+void TForm_livre::Supprimer1Click() {
+    FbQuery& query = Datamodule1->query_livre;
+    if (query.recordCount() == 0)
+        return;
+    // A plain click selects the row it lands on, so one selected row is the current wine.
+    const QList<int> marked = liste_vins->markedRows();
+    const bool several = marked.size() > 1;
+    const QString question = several
+                                 ? byLanguage(QStringLiteral("Voulez vous supprimer ces vins ?"),
+                                              QStringLiteral("Do you want to delete these wines ?"))
+                                 : byLanguage(QStringLiteral("Voulez vous supprimer ce vin ?"),
+                                              QStringLiteral("Do you want to delete this wine ?"));
+    if (confirm(question) != confirm_yes)
+        return;
+
+    QList<int> keys;
+    if (several) {
+        for (const int row : marked)
+            keys << query.valueAt(row, QStringLiteral("CLE")).toInt();
+    } else {
+        indice_tri = currentKey();
+        if (indice_tri < 0)
+            return;
+        keys << indice_tri;
+    }
+    const int row = liste_vins->currentRow();
+    try {
+        livreDeleteWines(*Datamodule1, keys, select_loc);
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+    try {
+        query.refresh();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+    if (query.recordCount() > 0)
+        liste_vins->setCurrentRow(std::clamp(row, 0, query.recordCount() - 1));
+    liste_vins->recomputeFooter();
+}
+
+void TForm_livre::Copier1Click() {
+    indice_tri = currentKey();
+    if (indice_tri < 0) {
+        err(QString(), 18);
+        return;
+    }
+    try {
+        livreDuplicateWine(*Datamodule1, indice_tri, QDate::currentDate());
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+    try {
+        Datamodule1->query_livre.refresh();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+    moveToKey(indice_tri);
+}
+
+void TForm_livre::Importer1Click() {
+    if (!livreImporter(this))
+        return;
+    try {
+        Datamodule1->query_livre.refresh();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+    showFirstRow();
+}
+
+void TForm_livre::Exporter1Click() {
+    livreExporter(this, lastExportName_);
+}
+
+void TForm_livre::FormClose() {
+    liste_vins->saveLayout(listName);
+}
+
+void TForm_livre::done(int result) {
+    if (!closed_) {
+        closed_ = true;
+        FormClose();
+    }
+    QDialog::done(result);
+}
