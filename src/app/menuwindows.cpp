@@ -1,0 +1,21 @@
+#include "menuwindows.h"
+
+#include "cellar/Ulivre.h"
+#include "platform/uisink.h"
+#include "umenu.h"
+
+namespace {
+
+// Each command creates a new instance of its window, shows it modally and frees it.
+template <typename Window> void plug(TMainForm& form, const char* action) {
+    form.setWindowOpener(QString::fromLatin1(action), [&form] {
+        Window window(&form);
+        execModal(window);
+    });
+}
+
+} // namespace
+
+void plugWindows(TMainForm& form) {
+    plug<TForm_livre>(form, "livredecaveouvrir");
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The program's start-up sequence, from the application object to the end of the message loop.
+
+#include <functional>
+
+class TMainForm;
+
+// Runs Vintrelo. `whenShown` (the benchmark's probe) is called once the main window is shown.
+int vintreloMain(int argc, char* argv[], const std::function<void(TMainForm&)>& whenShown = {});
