@@ -1,5 +1,7 @@
 #include "menuwindows.h"
 
+#include "Uoption.h"
+#include "Upropos.h"
 #include "cellar/Ulivre.h"
 #include "platform/uisink.h"
 #include "umenu.h"
@@ -18,4 +20,6 @@ template <typename Window> void plug(TMainForm& form, const char* action) {
 
 void plugWindows(TMainForm& form) {
     plug<TForm_livre>(form, "livredecaveouvrir");
+    plug<TForm_option>(form, "outilsoptions");
+    plug<TForm_Propos>(form, "helpabout");
 }
