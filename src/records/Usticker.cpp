@@ -1,0 +1,235 @@
+#include "Usticker.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "app/Uglobale.h"
+#include "app/helpers.h"
+#include "app/windowstyle.h"
+#include "database/Udata.h"
+#include "stickerlabel.h"
+
+TForm_sticker* Form_sticker = nullptr;
+
+namespace {
+
+constexpr QSize designedSize(460, 360);
+
+QString pick(const char* french, const char* english) {
+    return QString::fromUtf8(anglais == 1 ? english : french);
+}
+
+QPushButton* button(const char* name, QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- StickerPreview
+
+class StickerPreview : public QWidget {
+public:
+    explicit StickerPreview(QWidget* parent) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    void setContent(const StickerContent& content) {
+        content_ = content;
+        update();
+    }
+    QSize sizeHint() const override { return {380, 200}; }
+    QSize minimumSizeHint() const override { return {190, 100}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        QSizeF size(stickerWidthMm, stickerHeightMm);
+        size.scale(QSizeF(this->size()) - QSizeF(12, 12), Qt::KeepAspectRatio);
+        QRectF frame(QPointF(), size);
+        frame.moveCenter(QRectF(rect()).center());
+        p.fillRect(frame.translated(4, 4), QColor(0, 0, 0, 90));
+        p.fillRect(frame, Qt::white);
+        PageMetrics m;
+        m.mmX = size.width() / stickerWidthMm;
+        m.mmY = size.height() / stickerHeightMm;
+        m.width = width();
+        m.height = height();
+        paintSticker(p, m, frame, content_);
+    }
+
+private:
+    StickerContent content_;
+};
+
+// ---------------------------------------------------------------- StickerFormatGroup
+
+StickerFormatGroup::StickerFormatGroup(QWidget* parent)
+    : QGroupBox(parent), buttons_(new QButtonGroup(this)) {
+    auto* row = new QHBoxLayout(this);
+    for (int i = 0; i < 2; ++i) {
+        auto* radio = new QRadioButton(this);
+        buttons_->addButton(radio, i);
+        row->addWidget(radio);
+    }
+    row->addStretch();
+}
+
+int StickerFormatGroup::itemIndex() const {
+    return buttons_->checkedId();
+}
+
+void StickerFormatGroup::setItemIndex(int index) {
+    if (QAbstractButton* b = buttons_->button(index))
+        b->setChecked(true);
+}
+
+QRadioButton* StickerFormatGroup::item(int index) const {
+    return qobject_cast<QRadioButton*>(buttons_->button(index));
+}
+
+// ---------------------------------------------------------------- TForm_sticker
+
+TForm_sticker::TForm_sticker(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TForm_sticker"));
+    Form_sticker = this;
+    buildControls();
+    FormCreate();
+    // Enter prints, Escape closes (the design's FormKeyDown and FormKeyPress); F1 opens the guide.
+    styleWindow(
+        this, designedSize, [this] { LMDShapeButton1Click(); }, [this] { LMDShapeButton2Click(); });
+}
+
+TForm_sticker::~TForm_sticker() {
+    if (Form_sticker == this)
+        Form_sticker = nullptr;
+}
+
+void TForm_sticker::buildControls() {
+    auto* main = new QVBoxLayout(this);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    nb_sticker = new QSpinBox(this);
+    nb_sticker->setObjectName(QStringLiteral("nb_sticker"));
+    nb_sticker->setRange(1, 80);
+    nb_sticker->setValue(1);
+    // The arrows (and the arrow keys) change the count; its text cannot be typed over.
+    if (auto* text = nb_sticker->findChild<QLineEdit*>())
+        text->setReadOnly(true);
+    auto* count = new QHBoxLayout;
+    count->addWidget(Label2);
+    count->addWidget(nb_sticker);
+    count->addStretch();
+    main->addLayout(count);
+
+    select_image = new StickerFormatGroup(this);
+    select_image->setObjectName(QStringLiteral("select_image"));
+    main->addWidget(select_image);
+    preview_ = new StickerPreview(this);
+    main->addWidget(preview_, 1);
+
+    LMDShapeButton1 = button("LMDShapeButton1", this);
+    LMDShapeButton2 = button("LMDShapeButton2", this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(LMDShapeButton1);
+    buttons->addWidget(LMDShapeButton2);
+    buttons->addStretch();
+    main->addLayout(buttons);
+
+    connect(LMDShapeButton1, &QPushButton::clicked, this, &TForm_sticker::LMDShapeButton1Click);
+    connect(LMDShapeButton2, &QPushButton::clicked, this, &TForm_sticker::LMDShapeButton2Click);
+    connect(select_image->buttons(), &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            showPreview();
+    });
+}
+
+void TForm_sticker::FormCreate() {
+    setWindowTitle(pick("Impression d'étiquettes", "Print stickers"));
+    Label2->setText(pick("Nombre d'étiquettes à imprimer :", "Number of stickers to print :"));
+    select_image->setTitle(pick("Imprimer :", "Print :"));
+    select_image->setToolTip(pick("Choix du format de l'étiquette", "Sticker format"));
+    select_image->item(0)->setText(pick("Sans image", "Without image"));
+    select_image->item(1)->setText(pick("Avec image", "With image"));
+    select_image->setItemIndex(0);
+    LMDShapeButton1->setText(QStringLiteral("&OK"));
+    LMDShapeButton1->setToolTip(pick("Imprimer les étiquettes", "Print the stickers"));
+    LMDShapeButton2->setText(pick("A&nnuler", "&Cancel"));
+    LMDShapeButton2->setToolTip(pick("Annuler", "Cancel"));
+    showPreview();
+}
+
+StickerContent TForm_sticker::wineContent(bool withPicture) const {
+    StickerContent content;
+    content.withPicture = withPicture;
+    content.impConso = pick("A boire avant : ", "Best before : ");
+    content.impPrix = pick("Prix d'achat : ", "Puchase price : ");
+    content.impDev = new_devise();
+    if (!Datamodule1 || !Datamodule1->base_cave.active())
+        return content;
+    // The row as the caller holds it, edits not yet posted included.
+    const FbTable& wine = Datamodule1->base_cave;
+    content.millesime = wine.text(QStringLiteral("MILLESIME"));
+    content.couleur = wine.text(QStringLiteral("COULEUR"));
+    content.pays = wine.text(QStringLiteral("PAYS"));
+    content.region = wine.text(QStringLiteral("REGION"));
+    content.appellation = wine.text(QStringLiteral("APPELLATION"));
+    content.domaine = wine.text(QStringLiteral("DOMAINE"));
+    content.proprietaire = wine.text(QStringLiteral("PROPRIETAIRE"));
+    content.prixAchat = wine.field(QStringLiteral("PRIX_ACHAT"));
+    content.anneeConso = wine.text(QStringLiteral("ANNEE_CONSO"));
+    if (withPicture)
+        LoadPictureFromField(wine.field(QStringLiteral("IMAGE")), content.picture);
+    return content;
+}
+
+void TForm_sticker::showPreview() {
+    try {
+        preview_->setContent(wineContent(select_image->itemIndex() == 1));
+    } catch (const fb::Error&) {
+        // The preview is a courtesy; printing reports a database that cannot be read.
+        preview_->setContent(StickerContent());
+    }
+}
+
+void TForm_sticker::setPictureAvailable(bool available) {
+    if (!available)
+        select_image->setItemIndex(0);
+    select_image->setEnabled(available);
+}
+
+void TForm_sticker::LMDShapeButton1Click() {
+    if (nb_sticker->value() > 0) {
+        StickerContent content;
+        try {
+            content = wineContent(select_image->itemIndex() == 1);
+        } catch (const fb::Error& e) {
+            showDatabaseError(e);
+            return;
+        }
+        // A second press while the labels are being prepared would print them twice.
+        LMDShapeButton1->setEnabled(false);
+        PrintOptions options;
+        options.english = anglais == 1;
+        options.parent = this;
+        printDocument(stickerDocument(content, nb_sticker->value()), affiche_preview, options);
+        LMDShapeButton1->setEnabled(true);
+    }
+    accept();
+}
+
+void TForm_sticker::LMDShapeButton2Click() {
+    reject();
+}
