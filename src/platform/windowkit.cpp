@@ -32,7 +32,18 @@ const QString kLookSheet = QStringLiteral(
     "QPushButton:focus { color: #ffd34d; }"
     "QPushButton:pressed { border-image: url(:/pictures/button-pressed.svg) 10 10 10 10"
     " stretch stretch; }"
-    "QPushButton:disabled { color: #b89a9a; }");
+    "QPushButton:disabled { color: #b89a9a; }"
+    // The captions are white, so the boxes draw their own marks rather than in the caption colour.
+    "QCheckBox::indicator, QRadioButton::indicator { width: 16px; height: 16px; }"
+    "QCheckBox::indicator:unchecked { image: url(:/pictures/check-off.svg); }"
+    "QCheckBox::indicator:checked { image: url(:/pictures/check-on.svg); }"
+    "QCheckBox::indicator:unchecked:disabled { image: url(:/pictures/check-off-disabled.svg); }"
+    "QCheckBox::indicator:checked:disabled { image: url(:/pictures/check-on-disabled.svg); }"
+    "QRadioButton::indicator:unchecked { image: url(:/pictures/radio-off.svg); }"
+    "QRadioButton::indicator:checked { image: url(:/pictures/radio-on.svg); }"
+    "QRadioButton::indicator:unchecked:disabled { image: url(:/pictures/radio-off-disabled.svg); }"
+    "QRadioButton::indicator:checked:disabled { image: url(:/pictures/radio-on-disabled.svg); }"
+    "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled { color: #cdb8b8; }");
 
 // Held by each window that follows the conventions (as a child, so it dies with the window);
 // paints the background picture over the window and its panels and centres the window the
@@ -212,12 +223,20 @@ void scaleWindow(QWidget* window, const WindowConventions& c) {
         return;
     }
     const double factor = double(ratio.multiplier) / ratio.divisor;
-    QFont font = window->font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * factor);
-    else if (font.pixelSize() > 0)
-        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
-    window->setFont(font);
+    // A style sheet stops fonts from flowing down to the controls, so each one is scaled itself.
+    // Every font is read before any is changed, so that none is scaled twice.
+    QList<QPair<QWidget*, QFont>> fonts{{window, window->font()}};
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->window() == window)
+            fonts.append({child, child->font()});
+    }
+    for (auto& [widget, font] : fonts) {
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * factor);
+        else if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+        widget->setFont(font);
+    }
     const QSize available = screen->availableGeometry().size();
     const QSize wanted(int(std::lround(designed.width() * factor)),
                        int(std::lround(designed.height() * factor)));
