@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -11,10 +12,13 @@
 
 #include "app/Uglobale.h"
 #include "app/vocabulary.h"
+#include "cellar/cellarexport.h"
+#include "cellar/cellarimport.h"
 #include "cellargen.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/registry.h"
+#include "platform/uisink.h"
 #include "rawfetch.h"
 
 namespace {
@@ -30,6 +34,16 @@ double bestOf(int runs, const std::function<void()>& work) {
     }
     return best;
 }
+
+// The import's boxes (one summary per run) answered by nobody.
+class SilentSink final : public UiSink {
+public:
+    void warning(const QString&, const QString&) override {}
+    bool question(const QString&, const QString&, const QString&, const QString&) override {
+        return false;
+    }
+    int exec(QDialog&) override { return 0; }
+};
 
 void report(const char* name, double ms, double ratio, const char* reference) {
     std::printf("bench %s ms=%.2f ratio=%.3f ref=%s\n", name, ms, ratio, reference);
@@ -98,7 +112,88 @@ int main(int argc, char* argv[]) {
     report("livre_filter_first_pass", firstPass, firstPass / 16.0, "frame_16ms");
     report("livre_filter_pass", pass, pass / 16.0, "frame_16ms");
 
-    ferme_database();
-    Datamodule1 = nullptr;
-    return 0;
+    // export_text / export_xlsx: the whole cellar written by the cellar book's export, against
+    // the raw fetch of the columns it writes.
+    SilentSink silent;
+    setUiSink(&silent);
+    const QString rawExportSql = QStringLiteral(
+        "select COULEUR,PAYS,REGION,APPELLATION,MILLESIME,DOMAINE,PROPRIETAIRE,REMARQUES,QUANTITE,"
+        "PRIX_ACHAT,DATE_ACHAT,LIEU,ANNEE_CONSO,NOTE,VOLUME,PLACE from VTRO_CAVE order by CLE");
+    const double rawExport = bestOf(
+        3, [&] { rawRows = rawFetch(path, database_user, database_password, rawExportSql).rows; });
+    const QString exportBase = QDir(dir.path()).filePath(QStringLiteral("export"));
+    const double exportText = bestOf(3, [&] { exportfile(cellarExport(), exportBase, 1); });
+    const double exportXlsx = bestOf(3, [&] { exportfile(cellarExport(), exportBase, 2); });
+    const QString exported = exportBase + QStringLiteral(".txt");
+    if (rawRows != wines || !QFile::exists(exported) ||
+        !QFile::exists(exportBase + QStringLiteral(".xlsx"))) {
+        std::fprintf(stderr, "the export wrote nothing\n");
+        return 1;
+    }
+    // 20000 wines read "20k".
+    const QString size =
+        wines % 1000 == 0 ? QStringLiteral("%1k").arg(wines / 1000) : QString::number(wines);
+    const QByteArray name = QStringLiteral("export_text_%1").arg(size).toLatin1();
+    report(name.constData(), exportText, exportText / rawExport, "raw_object_api_fetch");
+    const QByteArray xlsxName = QStringLiteral("export_xlsx_%1").arg(size).toLatin1();
+    report(xlsxName.constData(), exportXlsx, exportXlsx / rawExport, "raw_object_api_fetch");
+
+    // import: the exported file read back into the cellar, against the same rows inserted by one
+    // prepared statement in one transaction.
+    const int lastKey = module.scalar(QStringLiteral("select max(CLE) from VTRO_CAVE")).toInt();
+    // Each run adds its rows to the table rather than deleting the last ones, so that no run
+    // pays for collecting another's deleted rows; the runs alternate, and the rows of the first
+    // import are the ones the raw insert writes.
+    const QString importPath = QDir(dir.path()).filePath(QStringLiteral("cave.txt"));
+    const QStringList columns{"COULEUR",     "PAYS",       "REGION",       "APPELLATION",
+                              "MILLESIME",   "DOMAINE",    "PROPRIETAIRE", "REMARQUES",
+                              "QUANTITE",    "PRIX_ACHAT", "DATE_ACHAT",   "LIEU",
+                              "ANNEE_CONSO", "NOTE",       "VOLUME"};
+    const QString insertSql = QStringLiteral("insert into VTRO_CAVE (CLE,") +
+                              columns.join(QLatin1Char(',')) +
+                              QStringLiteral(") values (GEN_ID(GEN_VTRO_CAVE_ID, 1)") +
+                              QStringLiteral(",?").repeated(columns.size()) + QLatin1Char(')');
+    std::vector<QVariantList> rows;
+    double import = 1e300;
+    double rawInsert = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        QFile::remove(importPath);
+        QFile::copy(exported, importPath);
+        const int before = module.scalar(QStringLiteral("select max(CLE) from VTRO_CAVE")).toInt();
+        ImportSummary imported;
+        import = std::min(import, bestOf(1, [&] { imported = importfile(importPath);
+    }));
+    if (imported.accepted != wines || imported.rejected != 0) {
+        std::fprintf(stderr, "the import took %d lines and refused %d\n", imported.accepted,
+                     imported.rejected);
+        return 1;
+    }
+    if (rows.empty()) {
+        fb::Statement st(module.transaction(),
+                         QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
+                             QStringLiteral(" from VTRO_CAVE where CLE > ? order by CLE"));
+        st.bind(0, before);
+        while (st.fetch())
+            rows.push_back(st.row());
+    }
+    module.commitIfIdle();
+    rawInsert = std::min(rawInsert, bestOf(1, [&] {
+                             fb::Transaction tr(module.attachment());
+                             fb::Statement st(tr, insertSql);
+                             for (const QVariantList& row : rows) {
+                                 st.bindAll(row);
+                                 st.execute();
+                             }
+                             tr.commit();
+                         }));
+}
+module.execSql(QStringLiteral("delete from VTRO_CAVE where CLE > ?"), {lastKey});
+module.commitIfIdle();
+const QByteArray importName = QStringLiteral("import_%1").arg(size).toLatin1();
+report(importName.constData(), import, import / rawInsert, "raw_prepared_insert");
+
+setUiSink(nullptr);
+ferme_database();
+Datamodule1 = nullptr;
+return 0;
 }

@@ -231,21 +231,28 @@ bool sameFile(const QString& a, const QString& b) {
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
-// Moves `from` to `to`, replacing nothing; false after telling the user why.
-bool moveFile(const QString& from, const QString& to) {
+// Moves `from` to `to`, replacing nothing; false with the system's reason.
+bool moveFile(const QString& from, const QString& to, QString& error) {
     QFile file(from);
     if (file.rename(to))
         return true;
-    err(file.errorString(), 0);
+    error = file.errorString();
     return false;
 }
 
-bool removeFile(const QString& path) {
+bool removeFile(const QString& path, QString& error) {
     QFile file(path);
     if (!file.exists() || file.remove())
         return true;
-    err(file.errorString(), 0);
+    error = file.errorString();
     return false;
+}
+
+QString summaryText(const ImportSummary& summary) {
+    return byLanguage(QStringLiteral("%1 ligne(s) importée(s) avec succès\n\n%2 ligne(s) en échec"),
+                      QStringLiteral("%1 line(s) imported with success\n\n%2 line(s) canceled"))
+        .arg(summary.accepted)
+        .arg(summary.rejected);
 }
 
 } // namespace
@@ -363,23 +370,30 @@ ImportSummary importfile(const QString& path) {
     const bool keepChosen = sameFile(path, saveFile);
     // The error file of this import would overwrite the file being read: put it aside first.
     const bool readingErrorFile = !keepChosen && sameFile(path, errorFile);
-    if (readingErrorFile && !(removeFile(saveFile) && moveFile(path, saveFile)))
-        return summary;
+    if (readingErrorFile) {
+        QString fileError;
+        if (!(removeFile(saveFile, fileError) && moveFile(path, saveFile, fileError))) {
+            err(fileError, 0);
+            return summary;
+        }
+    }
 
     TDatamodule1& dm = *Datamodule1;
     BusyCursor busy;
     bool quiet = false;
+    // Shows a refused line and keeps it in the error file; the system's reason when the error
+    // file cannot be written.
     const auto reject = [&](int lineNumber, const LineResult& refused, const QByteArray& raw) {
         if (!quiet) {
             busy.release();
             const QString message = afferreur(lineNumber, refused);
             if (summary.rejected + 1 >= quiet_offer_from) {
                 quiet =
-                    confirm(
-                        message + QStringLiteral("\n\n") +
-                        byLanguage(
-                            QStringLiteral("Ne plus afficher les lignes en échec de cet import ?"),
-                            QStringLiteral("Stop showing the failed lines of this import?"))) ==
+                    confirm(message + QStringLiteral("\n\n") +
+                            byLanguage(
+                                QStringLiteral("Ne plus afficher les lignes en échec de cet "
+                                               "import ?"),
+                                QStringLiteral("Stop showing the failed lines of this import?"))) ==
                     confirm_yes;
             } else {
                 err(message, 0);
@@ -391,69 +405,59 @@ ImportSummary importfile(const QString& path) {
         const QIODevice::OpenMode mode = summary.rejected == 1
                                              ? QIODevice::WriteOnly | QIODevice::Truncate
                                              : QIODevice::WriteOnly | QIODevice::Append;
-        if (!file.open(mode) || file.write(raw + "\r\n") < 0) {
-            busy.release();
-            err(file.errorString(), 0);
-            return false;
-        }
-        return true;
+        if (!file.open(mode) || file.write(raw + "\r\n") < 0)
+            return file.errorString();
+        return QString();
     };
 
-    const auto lineCount = static_cast<int>(text.lines.size());
-    int batchStart = 0;
+    // A stop after something was posted keeps it, and says how far the import went.
+    const auto stop = [&](const QString& reason) {
+        busy.release();
+        err(reason + QStringLiteral("\n\n") + summaryText(summary), 0);
+        return summary;
+    };
+
     try {
         const ReferenceLists lists = loadReferenceLists(dm);
-        while (batchStart < lineCount) {
-            const int batchEnd = std::min(lineCount, batchStart + import_batch_lines);
-            int batchAccepted = 0;
-            ActionScope action(dm);
-            bool stopped = false;
-            {
-                fb::Statement insert(dm.transaction(), insert_sql);
-                for (int i = batchStart; i < batchEnd && !stopped; ++i) {
-                    const LineResult result = convertLine(text.lines[i], lists);
-                    if (result.accepted) {
-                        insert.bindAll(result.values);
-                        insert.execute();
-                        ++batchAccepted;
-                    } else if (!reject(i + 1, result, text.rawLines[static_cast<size_t>(i)])) {
-                        stopped = true;
-                    }
+        ActionScope action(dm);
+        QString fileError;
+        {
+            fb::Statement insert(dm.transaction(), insert_sql);
+            for (qsizetype i = 0; i < text.lines.size() && fileError.isEmpty(); ++i) {
+                const LineResult result = convertLine(text.lines[i], lists);
+                if (result.accepted) {
+                    insert.bindAll(result.values);
+                    insert.execute();
+                    ++summary.accepted;
+                } else {
+                    fileError = reject(static_cast<int>(i) + 1, result,
+                                       text.rawLines[static_cast<size_t>(i)]);
                 }
             }
-            action.commit();
-            summary.accepted += batchAccepted;
-            if (stopped)
-                return summary;
-            batchStart = batchEnd;
         }
+        action.commit();
+        if (!fileError.isEmpty())
+            return stop(fileError);
     } catch (const fb::Error& e) {
         busy.release();
+        summary.accepted = 0;
         err(databaseErrorText(e) + QStringLiteral("\n\n") +
-                byLanguage(
-                    QStringLiteral(
-                        "Import interrompu : %1 ligne(s) importée(s) avant la ligne %2 restent "
-                        "enregistrées ; à partir de la ligne %2, rien n'a été importé."),
-                    QStringLiteral(
-                        "Import stopped: %1 line(s) imported before line %2 are kept; from "
-                        "line %2 on, nothing was imported."))
-                    .arg(summary.accepted)
-                    .arg(batchStart + 1),
+                byLanguage(QStringLiteral("Rien n'a été importé."),
+                           QStringLiteral("Nothing was imported.")),
             0);
         return summary;
     }
 
-    if (!keepChosen && !readingErrorFile && !(removeFile(saveFile) && moveFile(path, saveFile)))
-        return summary;
-    if (summary.rejected > 0 && !keepChosen && !readingErrorFile && !moveFile(errorFile, path))
-        return summary;
+    QString fileError;
+    if (!keepChosen && !readingErrorFile &&
+        !(removeFile(saveFile, fileError) && moveFile(path, saveFile, fileError)))
+        return stop(fileError);
+    if (summary.rejected > 0 && !keepChosen && !readingErrorFile &&
+        !moveFile(errorFile, path, fileError))
+        return stop(fileError);
 
     busy.release();
     summary.completed = true;
-    err(byLanguage(QStringLiteral("%1 ligne(s) importée(s) avec succès\n\n%2 ligne(s) en échec"),
-                   QStringLiteral("%1 line(s) imported with success\n\n%2 line(s) canceled"))
-            .arg(summary.accepted)
-            .arg(summary.rejected),
-        0);
+    err(summaryText(summary), 0);
     return summary;
 }

@@ -4,9 +4,10 @@
 // colour is unknown (or which holds a character the database cannot store) is refused, shown,
 // and kept in "import.err" beside the file, which then takes the imported file's name.
 //
-// Durability: the lines are posted in batches, each batch one transaction. When the engine
-// fails in the middle, that batch is undone and the import stops; the user is told the line
-// from which nothing was imported, and every batch before it stays.
+// Durability: one import is one transaction, posted through one prepared statement. When the
+// engine fails, nothing of the import stays and the file keeps its name, so importing it again
+// adds no wine twice. When a side file cannot be written or renamed, the wines posted so far
+// are kept and the user is told how many, with the system's reason.
 
 #include <QByteArray>
 #include <QDate>
@@ -21,8 +22,6 @@
 inline constexpr int import_field_count = 15;
 // A field ends at a ";" that lies within this many characters from where the field starts.
 inline constexpr int import_field_window = 100;
-// Lines posted in one transaction.
-inline constexpr int import_batch_lines = 2000;
 
 struct ImportField {
     QString text;

@@ -123,6 +123,7 @@ private slots:
     void manyRejectionsCanBeSilenced();
     void importingASideFileKeepsIt_data();
     void importingASideFileKeepsIt();
+    void unwritableErrorFileStopsAndKeepsWhatWasPosted();
     void notTextIsRefusedWhole();
     void characterOutsideLatin1RejectsTheLine_data();
     void characterOutsideLatin1RejectsTheLine();
@@ -382,6 +383,27 @@ void TestCellarImport::importingASideFileKeepsIt() {
     QCOMPARE(contents(fx.file("Import.sav")), original);
     QCOMPARE(contents(fx.file("import.err")), QByteArray("Vert;\r\n"));
     QCOMPARE(QDir(fx.folder).entryList(QDir::Files).size(), 2);
+}
+
+void TestCellarImport::unwritableErrorFileStopsAndKeepsWhatWasPosted() {
+    Fixture fx;
+    QVERIFY(fx.ready);
+    QVERIFY(QDir(fx.folder).mkdir(QStringLiteral("import.err")));
+    const QByteArray original = "Rouge;\r\nVert;\r\nRouge;\r\n";
+    const QString path = fx.write(QStringLiteral("cave.txt"), original);
+
+    QVERIFY(fx.import(path));
+
+    const auto& w = fx.env.sink.warnings;
+    QCOMPARE(w.size(), size_t(2));
+    QCOMPARE(w[0].text, QStringLiteral("Erreur ligne 2 position 1\n\nVert (Couleur incorrecte)"));
+    QVERIFY2(w[1].text.endsWith(QStringLiteral("\n\n") + summary(1, 1)) &&
+                 w[1].text.size() > summary(1, 1).size() + 2,
+             qPrintable(w[1].text));
+    QCOMPARE(wines().size(), 1);
+    // Stopped before the side files: the file keeps its name.
+    QCOMPARE(contents(path), original);
+    QVERIFY(!QFile::exists(fx.file("Import.sav")));
 }
 
 void TestCellarImport::notTextIsRefusedWhole() {
