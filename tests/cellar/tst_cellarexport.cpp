@@ -347,6 +347,12 @@ void TestCellarExport::workbookReadsBack() {
     Fixture fx;
     QVERIFY(fx.ready);
     fx.addWines();
+    // Day zero, as an import of an empty date stores it: before the spreadsheet's first day.
+    QVariantList dayZero(16);
+    dayZero[0] = QStringLiteral("Rosé");
+    dayZero[10] = QDate(1899, 12, 30);
+    Datamodule1->execSql(insertWine, dayZero);
+    Datamodule1->commitIfIdle();
     anglais = english;
     select_loc = true;
     affiche_letter = true;
@@ -360,7 +366,7 @@ void TestCellarExport::workbookReadsBack() {
     QVERIFY(reader.waitForFinished(30000));
     QCOMPARE(reader.exitCode(), 0);
     const QList<QStringList> rows = parseCsv(QString::fromUtf8(reader.readAllStandardOutput()));
-    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.size(), 4);
     QCOMPARE(rows[0], titles);
     // Cells hold the stored texts as they are: no trimming, no ";" replaced.
     QCOMPARE(rows[1],
@@ -370,6 +376,8 @@ void TestCellarExport::workbookReadsBack() {
                           "C12-1(Cave Principale/Casier A).A2-3(Cave Principale/Casier B)."}));
     QCOMPARE(rows[2], (QStringList{"Blanc", "France", "Alsace", "Riesling", "2019", "Dom;aine", "",
                                    "sec.", "2", "", "", "", "", "Aucune", "", ""}));
+    QCOMPARE(rows[3].value(0), QStringLiteral("Rosé"));
+    QCOMPARE(rows[3].value(10), QStringLiteral("30/12/1899"));
     // Quantity and price are number cells, not texts.
     const QString xml = sheetXml(path);
     QVERIFY(QRegularExpression(QStringLiteral("<c r=\"I2\"[^>]*><v>6</v>")).match(xml).hasMatch());
