@@ -20,6 +20,7 @@
 #include "platform/registry.h"
 #include "platform/uisink.h"
 #include "rawfetch.h"
+#include "startup.h"
 
 namespace {
 
@@ -192,8 +193,18 @@ module.commitIfIdle();
 const QByteArray importName = QStringLiteral("import_%1").arg(size).toLatin1();
 report(importName.constData(), import, import / rawInsert, "raw_prepared_insert");
 
-setUiSink(nullptr);
-ferme_database();
-Datamodule1 = nullptr;
-return 0;
+    setUiSink(nullptr);
+    ferme_database();
+    Datamodule1 = nullptr;
+
+    // startup: the program's own start-up, from its process start to its main window shown,
+    // on a copy of this cellar.
+    const double startup = measureStartup(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vintrelo_startup_probe")), path, 3);
+    if (startup < 0) {
+        std::fprintf(stderr, "the program did not start\n");
+        return 1;
+    }
+    report("startup", startup, startup / 1000.0, "one_second");
+    return 0;
 }
