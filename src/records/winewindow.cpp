@@ -1,0 +1,271 @@
+#include "winewindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "Ucaract.h"
+#include "Usticker.h"
+#include "app/Uglobale.h"
+#include "app/vocabulary.h"
+#include "database/Udata.h"
+#include "platform/datecombo.h"
+#include "platform/headerlist.h"
+#include "platform/icons.h"
+#include "platform/uisink.h"
+
+namespace {
+
+QString pick(const char* french, const char* english) {
+    return QString::fromUtf8(anglais == 1 ? english : french);
+}
+
+void setCaption(QWidget* window, QWidget* w, const QString& caption) {
+    if (w == window) {
+        w->setWindowTitle(caption);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        button->setText(caption);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(caption);
+    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+        group->setTitle(caption);
+    } else if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget())) {
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            tabs->setTabText(tabs->indexOf(w), caption);
+    }
+}
+
+QPushButton* recordButton(QWidget* window, const char* name, const QIcon& icon = {}) {
+    auto* b = new QPushButton(window);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    if (!icon.isNull()) {
+        b->setIcon(icon);
+        b->setIconSize(QSize(24, 24));
+        b->setMinimumSize(44, 36);
+    }
+    return b;
+}
+
+const ControlText buttonTexts[] = {
+    {"LMDShapeButton1", "&OK", "&OK", "Retour au menu", "Return to main menu"},
+    {"LMDShapeButton2", "A&nnuler", "&Cancel", "Annuler", "Cancel"},
+    {"LMDShapeButton3", "&Aide", "&Help", "Aide", "Help"},
+    {"LMDShapeButton4", nullptr, nullptr, "Imprime des étiquettes", "Print stickers"},
+    {"LMDShapeButton5", nullptr, nullptr, "Caractéristique du vin", "Features of this wine"},
+    {"LMDShapeButton6", nullptr, nullptr, "Vin précédent", "Previous wine"},
+    {"LMDShapeButton7", nullptr, nullptr, "Vin suivant", "Next wine"},
+};
+
+const ControlText pageTexts[] = {
+    {"TabSheet1", "Vin", "Wine", nullptr, nullptr},
+    {"TabSheet2", "Divers", "Remarks", nullptr, nullptr},
+    {"gest_loc", "Rangement", "Location", nullptr, nullptr},
+    {"gest_no_loc", "Rangement", "Location", nullptr, nullptr},
+    {"TabSheet3", "Commentaires", "Comments", nullptr, nullptr},
+    {"TabSheet4", "Image", "Image", nullptr, nullptr},
+    {"TabSheet5", "Historique", "History", nullptr, nullptr},
+    {"liste_history", nullptr, nullptr, "Historique", "History"},
+};
+
+// Measured from the texts rather than from the view, which knows only the rows it has laid
+// out (none while its page is hidden).
+void fitColumns(HeaderList* list, int columns) {
+    const QFontMetrics metrics(list->font());
+    const int padding =
+        2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 10;
+    for (int c = 0; c < columns && c < list->columnCount(); ++c) {
+        int wanted = list->header()->sectionSizeHint(c);
+        for (int line = 0; line < list->lineCount(); ++line)
+            wanted = std::max(wanted, metrics.horizontalAdvance(list->cellText(line, c)) + padding);
+        if (list->columnWidth(c) < wanted)
+            list->setColumnWidth(c, wanted);
+    }
+}
+
+class ColumnFitter : public QObject {
+public:
+    ColumnFitter(HeaderList* list, int columns) : QObject(list), list_(list), columns_(columns) {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == list_ &&
+            (event->type() == QEvent::FontChange || event->type() == QEvent::Show))
+            fitColumns(list_, columns_);
+        return false;
+    }
+
+private:
+    HeaderList* list_;
+    int columns_;
+};
+
+int compareNames(const QString& a, const QString& b) {
+    const int c = QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded());
+    return c != 0 ? c : QString::compare(a, b);
+}
+
+} // namespace
+
+void applyControlTexts(QWidget* window, std::span<const ControlText> texts) {
+    for (const ControlText& t : texts) {
+        const QString name = QString::fromLatin1(t.name);
+        QWidget* w = window->objectName() == name ? window : window->findChild<QWidget*>(name);
+        if (!w)
+            continue;
+        if (t.captionFr)
+            setCaption(window, w, pick(t.captionFr, t.captionEn));
+        if (t.hintFr)
+            w->setToolTip(pick(t.hintFr, t.hintEn));
+    }
+}
+
+RecordButtons makeRecordButtons(QWidget* window, bool recordTools) {
+    RecordButtons b;
+    b.row = new QHBoxLayout;
+    if (recordTools) {
+        QStyle* style = QApplication::style();
+        b.LMDShapeButton4 =
+            recordButton(window, "LMDShapeButton4", vintreloIcon(QStringLiteral("print")));
+        b.LMDShapeButton5 =
+            recordButton(window, "LMDShapeButton5", vintreloIcon(QStringLiteral("appellation")));
+        b.LMDShapeButton6 =
+            recordButton(window, "LMDShapeButton6", style->standardIcon(QStyle::SP_ArrowLeft));
+        b.LMDShapeButton7 =
+            recordButton(window, "LMDShapeButton7", style->standardIcon(QStyle::SP_ArrowRight));
+        for (QPushButton* p :
+             {b.LMDShapeButton4, b.LMDShapeButton5, b.LMDShapeButton6, b.LMDShapeButton7})
+            b.row->addWidget(p);
+    }
+    b.row->addStretch();
+    b.LMDShapeButton1 = recordButton(window, "LMDShapeButton1");
+    b.LMDShapeButton2 = recordButton(window, "LMDShapeButton2");
+    b.LMDShapeButton3 = recordButton(window, "LMDShapeButton3");
+    for (QPushButton* p : {b.LMDShapeButton1, b.LMDShapeButton2, b.LMDShapeButton3}) {
+        p->setMinimumWidth(90);
+        b.row->addWidget(p);
+    }
+    return b;
+}
+
+std::span<const ControlText> recordButtonTexts() {
+    return buttonTexts;
+}
+
+std::span<const ControlText> recordPageTexts() {
+    return pageTexts;
+}
+
+void keepNamesVisible(HeaderList* list, int columns) {
+    const char* const fitted = "vintreloNamesFitted";
+    if (!list->property(fitted).toBool()) {
+        list->setProperty(fitted, true);
+        new ColumnFitter(list, columns);
+    }
+    fitColumns(list, columns);
+}
+
+void setTodayCaption(DateCombo* date) {
+    date->setTodayCaption(byLanguage(QStringLiteral("Aujourd'hui"), QStringLiteral("Today")));
+}
+
+QStringList queryColumn(const QString& sql, const QVariantList& params) {
+    FbQuery q(*Datamodule1);
+    q.setSql(sql);
+    q.setParams(params);
+    q.open();
+    QStringList values;
+    values.reserve(q.recordCount());
+    for (int r = 0; r < q.recordCount(); ++r)
+        values << q.valueAt(r, 0).toString();
+    return values;
+}
+
+QStringList distinctTexts(const QString& sql, const QVariantList& params) {
+    FbQuery q(*Datamodule1);
+    q.setSql(sql);
+    q.setParams(params);
+    q.open();
+    QStringList values;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        const QVariant v = q.valueAt(r, 0);
+        if (v.isNull())
+            continue;
+        const QString text = v.toString();
+        if (!values.contains(text))
+            values << text;
+    }
+    return values;
+}
+
+void sortNames(QStringList& names) {
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return compareNames(a, b) < 0; });
+}
+
+void addSorted(QComboBox* combo, const QString& name) {
+    if (combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        return;
+    int at = 0;
+    while (at < combo->count() && compareNames(combo->itemText(at), name) < 0)
+        ++at;
+    const QString shown = combo->isEditable() ? combo->currentText() : QString();
+    combo->insertItem(at, name);
+    if (combo->isEditable())
+        combo->setEditText(shown);
+}
+
+void setComboText(QComboBox* combo, const QString& text) {
+    const int i = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (combo->isEditable()) {
+        combo->setCurrentIndex(i);
+        combo->setEditText(text);
+        return;
+    }
+    if (text.isEmpty()) {
+        combo->setCurrentIndex(-1);
+    } else if (i >= 0) {
+        combo->setCurrentIndex(i);
+    } else {
+        combo->addItem(text);
+        combo->setCurrentIndex(combo->count() - 1);
+    }
+}
+
+QString comboText(const QComboBox* combo) {
+    if (combo->isEditable())
+        return combo->currentText();
+    return combo->currentIndex() >= 0 ? combo->currentText() : QString();
+}
+
+void showCharacteristics(QWidget* parent, const QString& colour, const QString& region,
+                         const QString& appellation, const QString& vintage,
+                         const QString& country) {
+    coulg = colour;
+    regig = region;
+    appelg = appellation;
+    anneeg = vintage;
+    paysg = country;
+    TForm_caract window(parent);
+    execModal(window);
+}
+
+void showStickers(QWidget* parent, bool pictureAvailable) {
+    TForm_sticker window(parent);
+    window.setPictureAvailable(pictureAvailable);
+    execModal(window);
+}

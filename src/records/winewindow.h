@@ -1,0 +1,96 @@
+#pragma once
+// What every wine record window has in common around its fields: the captions table, the button
+// row (OK, Cancel, Help and, on a window that shows an existing wine, labels, characteristics,
+// previous and next), the rule that decides whether the window may close, the list helpers of
+// its combo boxes, and the two child windows its buttons open.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <span>
+
+class DateCombo;
+class HeaderList;
+class QComboBox;
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
+
+// One control's caption and hint in both languages, found by object name. A null text leaves
+// that part alone. A tab page's caption is its tab's text; the window's is its title.
+struct ControlText {
+    const char* name;
+    const char* captionFr;
+    const char* captionEn;
+    const char* hintFr;
+    const char* hintEn;
+};
+void applyControlTexts(QWidget* window, std::span<const ControlText> texts);
+
+struct RecordButtons {
+    QPushButton* LMDShapeButton1 = nullptr; // OK
+    QPushButton* LMDShapeButton2 = nullptr; // Cancel
+    QPushButton* LMDShapeButton3 = nullptr; // Help
+    QPushButton* LMDShapeButton4 = nullptr; // labels
+    QPushButton* LMDShapeButton5 = nullptr; // characteristics
+    QPushButton* LMDShapeButton6 = nullptr; // previous wine
+    QPushButton* LMDShapeButton7 = nullptr; // next wine
+    QHBoxLayout* row = nullptr;
+};
+// Buttons 4 to 7 exist only with `recordTools`. None is a default button: Enter belongs to the
+// window conventions, and a default button would run OK a second time.
+RecordButtons makeRecordButtons(QWidget* window, bool recordTools);
+// Captions and hints of the seven buttons.
+std::span<const ControlText> recordButtonTexts();
+// Captions of the pages of a record window (fields, remarks and picture, placement, history).
+std::span<const ControlText> recordPageTexts();
+
+// The two flags by which a record window decides whether it may close: OK sets press_ok and,
+// when the record was saved, sortie_ecran; any other way out sets sortie_ecran.
+struct CloseRule {
+    bool press_ok = false;
+    bool sortie_ecran = false;
+    // FormCloseQuery: true when the window may close (then the caller drops the unsaved edit).
+    bool FormCloseQuery() {
+        if (!press_ok)
+            sortie_ecran = true;
+        press_ok = false;
+        return sortie_ecran;
+    }
+};
+
+// Widens the first `columns` columns of a list wherever their texts or titles do not fit, now
+// and whenever the list's font changes (the window conventions scale it after the list is
+// filled). Designed or saved widths that are wide enough stay as they are.
+void keepNamesVisible(HeaderList* list, int columns);
+
+// The "today" button of a date field, captioned in the language in force.
+void setTodayCaption(DateCombo* date);
+
+// ---- combo boxes of the record windows
+
+// The first column of every row of a query (its parameters bound), as text.
+QStringList queryColumn(const QString& sql, const QVariantList& params = {});
+// Non-null values, each once, in query order.
+QStringList distinctTexts(const QString& sql, const QVariantList& params = {});
+// Sorted the way the lists of names are sorted (locale collation, case folded).
+void sortNames(QStringList& names);
+// Adds the name in its sorted place unless the combo already holds it.
+void addSorted(QComboBox* combo, const QString& name);
+// Shows a stored value. A drop-down list selects the item of that exact text, adding it when the
+// list lacks it so that saving does not lose the stored value; an empty value selects nothing.
+// A combo with typing shows the text whether or not it is an item.
+void setComboText(QComboBox* combo, const QString& text);
+// The text of the selected item of a drop-down list, empty without a selection; a combo with
+// typing gives its text.
+QString comboText(const QComboBox* combo);
+
+// ---- child windows of the record buttons
+
+// The characteristics window on the wine described by the five texts (hand-over globals).
+void showCharacteristics(QWidget* parent, const QString& colour, const QString& region,
+                         const QString& appellation, const QString& vintage,
+                         const QString& country);
+// The label printing window on the current wine of base_cave; its "with picture" choice is
+// offered only when the wine has a picture.
+void showStickers(QWidget* parent, bool pictureAvailable);

@@ -1,0 +1,1012 @@
+// The wine record editor, driven as a user drives it, on a real database: the advice and the
+// apogee rule, the history, placing and taking back bottles, saving (slots, reference additions,
+// removal at stock 0, all or nothing), previous and next, the picture, the child windows and
+// the column widths.
+#include <QBuffer>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTest>
+
+#include "app/Uglobale.h"
+#include "app/vocabulary.h"
+#include "database/Udata.h"
+#include "database/database.h"
+#include "platform/datecombo.h"
+#include "platform/filechooser.h"
+#include "platform/headerlist.h"
+#include "platform/registry.h"
+#include "records/Ucaract.h"
+#include "records/Usticker.h"
+#include "records/Uzoom.h"
+#include "records/winefields.h"
+#include "records/winehistory.h"
+#include "records/winepicture.h"
+#include "records/wineplacement.h"
+#include "storage/placement.h"
+#include "testenv.h"
+
+using placement::Cell;
+using placement::CellMap;
+using placement::CellState;
+
+namespace {
+
+struct World {
+    TestEnv env;
+    TDatamodule1 module;
+    World() { Datamodule1 = &module; }
+    ~World() { Datamodule1 = nullptr; }
+};
+
+const QString cellar = QStringLiteral("Cave Principale");
+const QString rackName = QStringLiteral("Casier A");
+
+QVariant scalar(const QString& sql, const QVariantList& params = {}) {
+    return Datamodule1->scalar(sql, params);
+}
+
+int count(const QString& table) {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+int addRow(FbTable& table, const QVariantMap& values) {
+    table.append();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        table.setField(it.key(), it.value());
+    table.post();
+    return table.field(QStringLiteral("CLE")).toInt();
+}
+
+// A red Pauillac of 2015, six bottles, bought on 1 March 2020; `changes` override the defaults.
+int addWine(const QVariantMap& changes = {}) {
+    QVariantMap wine{{"COULEUR", "Rouge"},          {"PAYS", "France"},
+                     {"REGION", "Bordeaux"},        {"APPELLATION", "Pauillac"},
+                     {"MILLESIME", "2015"},         {"QUANTITE", 6},
+                     {"DOMAINE", "Château Latour"}, {"DATE_ACHAT", QDate(2020, 3, 1)},
+                     {"ANNEE_CONSO", "1999"},       {"NOTE", "Bon"},
+                     {"VOLUME", "Bouteille"}};
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        wine[it.key()] = it.value();
+    return addRow(Datamodule1->base_cave, wine);
+}
+
+void addRack(const QString& name = rackName, int rows = 3, int cols = 4, int levels = 1) {
+    addRow(Datamodule1->base_location, {{"CAVE", cellar},
+                                        {"CASIER", name},
+                                        {"LIGNE", rows},
+                                        {"COLONNE", cols},
+                                        {"PROFONDEUR", levels},
+                                        {"RANGEMENT", CellMap::blank(rows, cols, levels).text()}});
+}
+
+CellMap rackMap(const QString& name = rackName) {
+    FbQuery q(*Datamodule1);
+    q.setSql(QStringLiteral("SELECT RANGEMENT, LIGNE, COLONNE, PROFONDEUR FROM VTRO_LOCATION WHERE "
+                            "CASIER = ?"));
+    q.setParams({name});
+    q.open();
+    return CellMap::parse(q.valueAt(0, 0).toString(), q.valueAt(0, 1).toInt(),
+                          q.valueAt(0, 2).toInt(), q.valueAt(0, 3).toInt());
+}
+
+// Puts bottles of the wine in those cells of "Casier A", as a save would have.
+void placeBottles(int cle, const QList<Cell>& cells) {
+    CellMap map = rackMap();
+    QStringList lines;
+    for (const Cell& c : cells) {
+        map.setState(c, CellState::Bottle);
+        lines << placement::placeLine(cellar, rackName, c);
+    }
+    Datamodule1->execSql(QStringLiteral("UPDATE VTRO_LOCATION SET RANGEMENT = ? WHERE CASIER = ?"),
+                         {map.text(), rackName});
+    Datamodule1->execSql(QStringLiteral("UPDATE VTRO_CAVE SET PLACE = ? WHERE CLE = ?"),
+                         {placement::joinPlaces(lines), cle});
+    Datamodule1->commitIfIdle();
+}
+
+QList<Cell> takenCells(const CellMap& map) {
+    QList<Cell> cells;
+    for (int r = 1; r <= map.rows(); ++r)
+        for (int c = 1; c <= map.cols(); ++c)
+            for (int l = 1; l <= map.levels(); ++l)
+                if (map.state({r, c, l}) == CellState::Bottle)
+                    cells << Cell{r, c, l};
+    return cells;
+}
+
+QStringList placeLines(int cle) {
+    return placement::splitPlaces(
+        scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE WHERE CLE = ?"), {cle}).toString());
+}
+
+QString wineText(int cle, const QString& column) {
+    return scalar(QStringLiteral("SELECT %1 FROM VTRO_CAVE WHERE CLE = ?").arg(column), {cle})
+        .toString()
+        .trimmed();
+}
+
+QStringList warningTexts(const RecordingSink& sink) {
+    QStringList texts;
+    for (const auto& m : sink.warnings)
+        texts << m.text;
+    return texts;
+}
+
+QStringList lines(const HeaderList* list) {
+    QStringList texts;
+    for (int i = 0; i < list->lineCount(); ++i)
+        texts << list->lineText(i);
+    return texts;
+}
+
+void choose(QComboBox* combo, const QString& text) {
+    const int i = combo->findText(text);
+    QVERIFY2(i >= 0, qPrintable(text));
+    combo->setCurrentIndex(i);
+}
+
+// Places the first free slot of the list, as a double click does.
+void placeFirstFree(WinePlacement* place) {
+    place->liste_location_libre->setCurrentLine(0);
+    place->BitBtn4Click();
+}
+
+struct PickFile : FileChooser {
+    QString path;
+    QString openFile(QWidget*, const QString&, const QStringList&) override { return path; }
+    SaveChoice saveFile(QWidget*, const QString&, const QStringList&, const QString&) override {
+        return {};
+    }
+};
+
+// A photo-like picture: smooth light with grain, so that JPEG has real work to do.
+QImage photo(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient light(0, 0, width, height);
+    light.setColorAt(0, QColor(120, 20, 40));
+    light.setColorAt(1, QColor(240, 220, 180));
+    painter.fillRect(image.rect(), light);
+    painter.end();
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int grain = int(random.bounded(24)) - 12;
+            const QRgb p = row[x];
+            row[x] = qRgb(qBound(0, qRed(p) + grain, 255), qBound(0, qGreen(p) + grain, 255),
+                          qBound(0, qBlue(p) + grain, 255));
+        }
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format, int quality = -1) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+QString registryValue(const QString& key, const QString& name) {
+    registry::Key k;
+    if (!k.open(QStringLiteral("Software\\Vintrelo\\Grid\\") + key, false))
+        return QStringLiteral("<missing>");
+    return k.readString(name);
+}
+
+// With VINTRELO_SHOTS naming a folder, the window is also saved there as a picture.
+void saveShot(QWidget& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("VINTRELO_SHOTS");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QVERIFY(window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+}
+
+} // namespace
+
+class TestZoom : public QObject {
+    Q_OBJECT
+private slots:
+    void apogeeRule_data();
+    void apogeeRule();
+    void adviceOfTheAppellation();
+    void historyOfThePurchase();
+    void loweringStockDropsLastPlacesFreedOnlyBySave();
+    void placingTheRemainingBottles();
+    void stockZeroDeletesAndFreesSlots();
+    void failedSaveWritesNothing();
+    void appellationAdditions_data();
+    void appellationAdditions();
+    void regionRestrictedAppellationsWithApostrophes();
+    void typedDomainAddedOnce();
+    void neighbourButtons_data();
+    void neighbourButtons();
+    void nextSavesThenMoves();
+    void checks_data();
+    void checks();
+    void nullPurchaseDateStaysNull();
+    void cancelKeepsTheDatabase();
+    void freeTextPlaces();
+    void storedPicture_data();
+    void storedPicture();
+    void pictureButtons();
+    void labelsAndCharacteristics();
+    void widthsSavedByOkOnly();
+    void captionsFollowLanguage_data();
+    void captionsFollowLanguage();
+};
+
+void TestZoom::apogeeRule_data() {
+    QTest::addColumn<QString>("vintage");
+    QTest::addColumn<QString>("maturityCountry");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("four digits") << "2015"
+                                 << "France"
+                                 << "2020";
+    QTest::newRow("two digits") << "15"
+                                << "France"
+                                << "1999";
+    QTest::newRow("a letter") << "20a5"
+                              << "France"
+                              << "1999";
+    QTest::newRow("row of another country") << "2015"
+                                            << "Espagne"
+                                            << "1999";
+}
+
+void TestZoom::apogeeRule() {
+    QFETCH(QString, vintage);
+    QFETCH(QString, maturityCountry);
+    QFETCH(QString, expected);
+    World w;
+    QVERIFY(check_database());
+    addRow(
+        Datamodule1->base_mature,
+        {{"COULEUR", "Rouge"}, {"PAYS", maturityCountry}, {"REGION", "Bordeaux"}, {"MATURITE", 5}});
+    indice_tri = addWine({{"COULEUR", "Blanc"}});
+    TForm_zoom form;
+
+    // Leaving the vintage edit.
+    choose(form.fields->liste_coul, QStringLiteral("Rouge"));
+    form.fields->Millesime->setText(vintage);
+    form.fields->millesimeExit();
+    QCOMPARE(form.fields->apogee->text(), expected);
+
+    // A change of colour, with whatever the user typed in the year meanwhile.
+    form.fields->apogee->setText(QStringLiteral("1999"));
+    choose(form.fields->liste_coul, QStringLiteral("Blanc"));
+    form.fields->Liste_coulChange();
+    QCOMPARE(form.fields->apogee->text(), QStringLiteral("1999"));
+    choose(form.fields->liste_coul, QStringLiteral("Rouge"));
+    form.fields->Liste_coulChange();
+    QCOMPARE(form.fields->apogee->text(), expected);
+}
+
+void TestZoom::adviceOfTheAppellation() {
+    World w;
+    QVERIFY(check_database());
+    addRow(Datamodule1->base_appellation, {{"APPELLATION", "Pauillac"},
+                                           {"COULEUR", "Rouge"},
+                                           {"PAYS", "France"},
+                                           {"REGION", "Bordeaux"},
+                                           {"GARDE_FR", "10 à 20 ans"},
+                                           {"TEMPERATURE_FR", "17°"},
+                                           {"MILLESIME", "2014,15\r\n2015,17\r\n2015,18\r\n"}});
+    indice_tri = addWine({{"COULEUR", QVariant()}, {"PAYS", "Italie"}, {"REGION", "Toscane"}});
+    TForm_zoom form;
+    WineFields* f = form.fields;
+
+    // Shown on opening; the appellation also completes country, region and the missing colour.
+    QCOMPARE(f->garde->text(), QStringLiteral("Garde : 10 à 20 ans"));
+    QCOMPARE(f->temperature->text(), QStringLiteral("Température : 17°"));
+    QCOMPARE(f->Note->text(), QStringLiteral("Note : 18/20"));
+    QCOMPARE(f->liste_pays->currentText(), QStringLiteral("France"));
+    QCOMPARE(f->liste_region->currentText(), QStringLiteral("Bordeaux"));
+    QCOMPARE(f->liste_coul->currentText(), QStringLiteral("Rouge"));
+
+    // A colour without a row of its own keeps the idle captions.
+    choose(f->liste_coul, QStringLiteral("Blanc"));
+    f->Liste_coulChange();
+    QCOMPARE(f->garde->text(), QStringLiteral("Garde :"));
+    QCOMPARE(f->temperature->text(), QStringLiteral("Température :"));
+    QCOMPARE(f->Note->text(), QString());
+
+    // A domain picked fills its region and appellation, and the advice follows.
+    addRow(Datamodule1->base_domaine, {{"DOMAINE", "Clos du Val"},
+                                       {"REGION", "Bordeaux"},
+                                       {"APPELLATION", "Pauillac"},
+                                       {"PROPRIETAIRE", "M. Val"}});
+    f->rempli_domaine();
+    choose(f->liste_coul, QStringLiteral("Rouge"));
+    f->Proprietaire->setText(QStringLiteral("Ancien"));
+    f->liste_appel->setEditText(QString());
+    choose(f->liste_domaine, QStringLiteral("Clos du Val"));
+    f->liste_domaineChange();
+    QCOMPARE(f->liste_appel->currentText(), QStringLiteral("Pauillac"));
+    QCOMPARE(f->Proprietaire->text(), QStringLiteral("M. Val"));
+    QCOMPARE(f->Note->text(), QStringLiteral("Note : 18/20"));
+}
+
+void TestZoom::historyOfThePurchase() {
+    World w;
+    QVERIFY(check_database());
+    addRow(Datamodule1->base_achete,
+           {{"CLE", 40}, {"QUANTITE", 12}, {"DATE_ACHAT", QDate(2021, 5, 3)}});
+    addRow(Datamodule1->base_consome, {{"INDICE_ACHETE", 40},
+                                       {"QUANTITE", 2},
+                                       {"DATE_CONSO", QDate(2022, 1, 8)},
+                                       {"INVITE", " Paul et Marie "}});
+    addRow(Datamodule1->base_consome, {{"INDICE_ACHETE", 41}, {"QUANTITE", 1}});
+    const int bought = addWine({{"INDICE_ACHETE", 40}, {"QUANTITE", 10}});
+    const int unknown = addWine({{"INDICE_ACHETE", 0}});
+
+    auto day = [](const QDate& d) { return QLocale::system().toString(d, QLocale::ShortFormat); };
+    indice_tri = bought;
+    {
+        TForm_zoom form;
+        QCOMPARE(lines(form.liste_history),
+                 (QStringList{day(QDate(2021, 5, 3)) + "|+12|Achat",
+                              day(QDate(2022, 1, 8)) + "|-2|Consommé (Paul et Marie)",
+                              day(QDate::currentDate()) + "|10|Toujours en cave"}));
+    }
+    indice_tri = unknown;
+    TForm_zoom form;
+    QCOMPARE(form.liste_history->lineCount(), 0);
+}
+
+void TestZoom::loweringStockDropsLastPlacesFreedOnlyBySave() {
+    World w;
+    QVERIFY(check_database());
+    addRack();
+    const int cle = addWine({{"QUANTITE", 3}});
+    placeBottles(cle, {{1, 1, 1}, {1, 2, 1}, {2, 1, 1}});
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    QCOMPARE(form.place->liste_location->lineCount(), 3);
+    QCOMPARE(form.place->liste_location->lineText(0),
+             QStringLiteral("Cave Principale|Casier A|A | 1| 1"));
+
+    form.fields->quantite->setText(QStringLiteral("1"));
+    form.fields->QuantiteExit();
+    QCOMPARE(lines(form.place->liste_location), QStringList{"Cave Principale|Casier A|A | 1| 1"});
+    QCOMPARE(takenCells(rackMap()).size(), 3); // nothing written before the save
+
+    form.LMDShapeButton1Click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(takenCells(rackMap()), (QList<Cell>{{1, 1, 1}}));
+    QCOMPARE(placeLines(cle), QStringList{placement::placeLine(cellar, rackName, {1, 1, 1})});
+    QCOMPARE(wineText(cle, "QUANTITE"), QStringLiteral("1"));
+}
+
+void TestZoom::placingTheRemainingBottles() {
+    World w;
+    QVERIFY(check_database());
+    addRack(rackName, 2, 3, 1);
+    const int cle = addWine({{"QUANTITE", 5}});
+    placeBottles(cle, {{1, 1, 1}, {2, 3, 1}});
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    WinePlacement* p = form.place;
+    QCOMPARE(p->nb_bout1->text(), QStringLiteral("3"));
+    QVERIFY(!p->BitBtn4->isHidden());
+    QVERIFY(!p->BitBtn5->isHidden());
+    QCOMPARE(p->liste_location_libre->lineCount(), 4);
+
+    // Without a free slot chosen.
+    p->liste_location_libre->clearSelection();
+    p->liste_location_libre->setCurrentItem(nullptr);
+    p->BitBtn4Click();
+    QCOMPARE(loadchaine(49, QString()), w.env.sink.lastWarning());
+
+    for (int i = 0; i < 3; ++i)
+        placeFirstFree(p);
+    QCOMPARE(p->nb_bout1->text(), QStringLiteral("0"));
+    QVERIFY(p->BitBtn4->isHidden());
+    QCOMPARE(p->liste_location->lineCount(), 5);
+    QCOMPARE(takenCells(rackMap()).size(), 2); // the lists only, until the save
+
+    // One taken back and placed again elsewhere.
+    p->liste_location->setCurrentLine(p->liste_location->lineCount() - 1);
+    p->BitBtn5Click();
+    QVERIFY(!p->BitBtn4->isHidden());
+    QCOMPARE(p->liste_location_libre->lineCount(), 2);
+    p->liste_location_libre->setCurrentLine(1);
+    p->BitBtn4Click();
+
+    form.LMDShapeButton1Click();
+    QVERIFY(!form.isVisible());
+    const QList<Cell> taken = takenCells(rackMap());
+    QCOMPARE(taken.size(), 5);
+    QCOMPARE(placeLines(cle).size(), 5);
+    for (const QString& line : placeLines(cle)) {
+        const placement::PlaceLine read = placement::readPlaceLine(line);
+        QVERIFY(read.managed);
+        QVERIFY(taken.contains(read.cell));
+        QCOMPARE(line, placement::placeLine(cellar, rackName, read.cell));
+    }
+}
+
+void TestZoom::stockZeroDeletesAndFreesSlots() {
+    World w;
+    QVERIFY(check_database());
+    addRack();
+    addRow(Datamodule1->base_achete, {{"CLE", 9}, {"QUANTITE", 2}});
+    const int cle = addWine({{"QUANTITE", 2}, {"INDICE_ACHETE", 9}});
+    const int other = addWine({{"QUANTITE", 1}});
+    placeBottles(cle, {{1, 1, 1}, {3, 4, 1}});
+    placeBottles(other, {{2, 2, 1}});
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    form.fields->quantite->setText(QStringLiteral("0"));
+    form.fields->QuantiteExit();
+    form.LMDShapeButton1Click();
+    QVERIFY(!form.isVisible());
+    QVERIFY(!scalar(QStringLiteral("SELECT CLE FROM VTRO_CAVE WHERE CLE = ?"), {cle}).isValid());
+    QCOMPARE(takenCells(rackMap()), (QList<Cell>{{2, 2, 1}}));
+    QCOMPARE(count("VTRO_PURCHASE"), 1); // the history stays
+    QCOMPARE(indice_tri, cle);
+}
+
+void TestZoom::failedSaveWritesNothing() {
+    World w;
+    QVERIFY(check_database());
+    addRack();
+    const int cle = addWine({{"QUANTITE", 2}});
+    placeBottles(cle, {{1, 1, 1}});
+    const QStringList placesBefore = placeLines(cle);
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    placeFirstFree(form.place);
+    form.fields->liste_appel->setEditText(QStringLiteral("Clos Neuf"));
+    form.fields->liste_domaine->setEditText(QStringLiteral("Œil de Perdrix"));
+    form.LMDShapeButton1Click();
+
+    QVERIFY(form.isVisible()); // the window stays on the record
+    QVERIFY(w.env.sink.lastWarning().contains(QStringLiteral("Œil de Perdrix")));
+    QCOMPARE(takenCells(rackMap()), (QList<Cell>{{1, 1, 1}}));
+    QCOMPARE(placeLines(cle), placesBefore);
+    QCOMPARE(wineText(cle, "DOMAINE"), QStringLiteral("Château Latour"));
+    QCOMPARE(count("VTRO_APPELLATION"), 0);
+    QCOMPARE(count("VTRO_DOMAINE"), 0);
+
+    // Corrected, the same edit goes through.
+    form.fields->liste_domaine->setEditText(QStringLiteral("Oeil de Perdrix"));
+    form.LMDShapeButton1Click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(takenCells(rackMap()).size(), 2);
+    QCOMPARE(wineText(cle, "DOMAINE"), QStringLiteral("Oeil de Perdrix"));
+    QCOMPARE(count("VTRO_APPELLATION"), 1);
+}
+
+void TestZoom::appellationAdditions_data() {
+    QTest::addColumn<QString>("appellation");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("typed name") << "Château d'Yquem" << 1;
+    QTest::newRow("catch-all entry") << "[Autre Appellation]" << 0;
+}
+
+void TestZoom::appellationAdditions() {
+    QFETCH(QString, appellation);
+    QFETCH(int, rows);
+    World w;
+    QVERIFY(check_database());
+    indice_tri = addWine({{"COULEUR", "Blanc"}});
+    for (int save = 0; save < 2; ++save) {
+        TForm_zoom form;
+        form.show();
+        setComboText(form.fields->liste_appel, appellation);
+        form.LMDShapeButton1Click();
+        QVERIFY(!form.isVisible());
+    }
+    QCOMPARE(count("VTRO_APPELLATION"), rows);
+    if (rows > 0) {
+        QCOMPARE(
+            scalar("SELECT COULEUR || '|' || PAYS || '|' || REGION FROM VTRO_APPELLATION WHERE "
+                   "APPELLATION = ?",
+                   {appellation})
+                .toString(),
+            QStringLiteral("Blanc|France|Bordeaux"));
+        TForm_zoom form;
+        QVERIFY(form.fields->liste_appel->findText(appellation) >= 0);
+    }
+}
+
+void TestZoom::regionRestrictedAppellationsWithApostrophes() {
+    World w;
+    QVERIFY(check_database());
+    select_app = true;
+    addRow(Datamodule1->base_region, {{"REGION", "Côtes d'Auvergne"}, {"PAYS", "France"}});
+    for (const char* name : {"Boudes", "Corent"})
+        addRow(Datamodule1->base_appellation, {{"APPELLATION", name},
+                                               {"COULEUR", "Rouge"},
+                                               {"PAYS", "France"},
+                                               {"REGION", "Côtes d'Auvergne"}});
+    addRow(Datamodule1->base_appellation, {{"APPELLATION", "Pauillac"},
+                                           {"COULEUR", "Rouge"},
+                                           {"PAYS", "France"},
+                                           {"REGION", "Bordeaux"}});
+    indice_tri = addWine({{"REGION", "Côtes d'Auvergne"}, {"APPELLATION", "Corent"}});
+    TForm_zoom form;
+    QComboBox* appellations = form.fields->liste_appel;
+    QVERIFY(form.fields->select_touteappel->isChecked());
+    QStringList shown;
+    for (int i = 0; i < appellations->count(); ++i)
+        shown << appellations->itemText(i);
+    QCOMPARE(shown, (QStringList{"Boudes", "Corent"}));
+    QCOMPARE(appellations->currentText(), QStringLiteral("Corent"));
+
+    // Another region, then all regions again.
+    choose(form.fields->liste_region, QStringLiteral("Bordeaux"));
+    form.fields->Liste_regionChange();
+    QCOMPARE(appellations->count(), 1);
+    form.fields->select_touteappel->setChecked(false);
+    QCOMPARE(appellations->count(), 4); // with the catch-all entry
+}
+
+void TestZoom::typedDomainAddedOnce() {
+    World w;
+    QVERIFY(check_database());
+    indice_tri = addWine();
+    for (int save = 0; save < 2; ++save) {
+        TForm_zoom form;
+        form.show();
+        form.fields->liste_domaine->setEditText(QStringLiteral("  Domaine de l'Hermitage "));
+        form.fields->Proprietaire->setText(QStringLiteral("J. Martin"));
+        form.LMDShapeButton1Click();
+        QVERIFY(!form.isVisible());
+    }
+    QCOMPARE(count("VTRO_DOMAINE"), 1);
+    QCOMPARE(
+        scalar("SELECT DOMAINE || '|' || PAYS || '|' || REGION || '|' || APPELLATION || '|' || "
+               "PROPRIETAIRE FROM VTRO_DOMAINE")
+            .toString(),
+        QStringLiteral("Domaine de l'Hermitage|France|Bordeaux|Pauillac|J. Martin"));
+}
+
+void TestZoom::neighbourButtons_data() {
+    QTest::addColumn<int>("wine"); // 0 to 2 in list order; -1: list closed
+    QTest::addColumn<bool>("previous");
+    QTest::addColumn<bool>("next");
+    QTest::newRow("first") << 0 << false << true;
+    QTest::newRow("middle") << 1 << true << true;
+    QTest::newRow("last") << 2 << true << false;
+    QTest::newRow("list closed") << -1 << false << false;
+}
+
+void TestZoom::neighbourButtons() {
+    QFETCH(int, wine);
+    QFETCH(bool, previous);
+    QFETCH(bool, next);
+    World w;
+    QVERIFY(check_database());
+    // Inserted out of list order: the list sorts by colour, region and vintage.
+    const QList<int> keys{addWine({{"MILLESIME", "2014"}}), addWine({{"MILLESIME", "2010"}}),
+                          addWine({{"MILLESIME", "2012"}})};
+    const QList<int> listed{keys[1], keys[2], keys[0]};
+    if (wine >= 0)
+        Datamodule1->query_livre.open();
+    indice_tri = listed[std::max(wine, 0)];
+    TForm_zoom form;
+    QCOMPARE(!form.buttons.LMDShapeButton6->isHidden(), previous);
+    QCOMPARE(!form.buttons.LMDShapeButton7->isHidden(), next);
+}
+
+void TestZoom::nextSavesThenMoves() {
+    World w;
+    QVERIFY(check_database());
+    const int first = addWine({{"MILLESIME", "2010"}});
+    const int second = addWine({{"MILLESIME", "2012"}, {"QUANTITE", 3}});
+    Datamodule1->query_livre.open();
+    indice_tri = first;
+    TForm_zoom form;
+
+    // A failing check moves nothing.
+    form.fields->Millesime->setText(QStringLiteral("20a0"));
+    form.LMDShapeButton7Click();
+    QCOMPARE(indice_tri, first);
+
+    form.fields->Millesime->setText(QStringLiteral("2011"));
+    form.fields->quantite->setText(QStringLiteral("4"));
+    form.LMDShapeButton7Click();
+    QCOMPARE(indice_tri, second);
+    QCOMPARE(wineText(first, "MILLESIME"), QStringLiteral("2011"));
+    QCOMPARE(wineText(first, "QUANTITE"), QStringLiteral("4"));
+    QCOMPARE(form.fields->quantite->text(), QStringLiteral("3"));
+    QVERIFY(form.buttons.LMDShapeButton7->isHidden());
+
+    form.LMDShapeButton6Click();
+    QCOMPARE(indice_tri, first);
+    QCOMPARE(form.fields->Millesime->text(), QStringLiteral("2011"));
+}
+
+void TestZoom::checks_data() {
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("vintage");
+    QTest::addColumn<QString>("ready");
+    QTest::addColumn<int>("message"); // 0: accepted
+    QTest::newRow("vintage with a letter") << "Rouge"
+                                           << "20a5"
+                                           << "" << 7;
+    QTest::newRow("ready year with a letter") << "Rouge"
+                                              << "2015"
+                                              << "2o20" << 12;
+    QTest::newRow("no colour comes first") << ""
+                                           << "20a5"
+                                           << "x" << 3;
+    QTest::newRow("short vintage, length not checked") << "Rouge"
+                                                       << "15"
+                                                       << "" << 0;
+    QTest::newRow("both empty") << "Rouge"
+                                << ""
+                                << "" << 0;
+}
+
+void TestZoom::checks() {
+    QFETCH(QString, colour);
+    QFETCH(QString, vintage);
+    QFETCH(QString, ready);
+    QFETCH(int, message);
+    World w;
+    QVERIFY(check_database());
+    const int cle = addWine({{"COULEUR", colour.isEmpty() ? QVariant() : QVariant(colour)}});
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    form.fields->Millesime->setText(vintage);
+    form.fields->apogee->setText(ready);
+    form.LMDShapeButton1Click();
+    if (message == 0) {
+        QCOMPARE(warningTexts(w.env.sink), QStringList());
+        QVERIFY(!form.isVisible());
+        QCOMPARE(wineText(cle, "MILLESIME"), vintage);
+        QCOMPARE(wineText(cle, "ANNEE_CONSO"), ready);
+    } else {
+        QCOMPARE(warningTexts(w.env.sink), QStringList{loadchaine(message, QString())});
+        QVERIFY(form.isVisible());
+        QCOMPARE(wineText(cle, "MILLESIME"), QStringLiteral("2015"));
+    }
+}
+
+void TestZoom::nullPurchaseDateStaysNull() {
+    World w;
+    QVERIFY(check_database());
+    const int cle = addWine({{"DATE_ACHAT", QVariant()}});
+    indice_tri = cle;
+    {
+        TForm_zoom form;
+        form.show();
+        QVERIFY(form.fields->dateachat->isEmpty());
+        form.fields->quantite->setText(QStringLiteral("5"));
+        form.LMDShapeButton1Click();
+        QVERIFY(!form.isVisible());
+    }
+    QCOMPARE(wineText(cle, "QUANTITE"), QStringLiteral("5"));
+    QVERIFY(
+        scalar(QStringLiteral("SELECT DATE_ACHAT FROM VTRO_CAVE WHERE CLE = ?"), {cle}).isNull());
+
+    TForm_zoom form;
+    form.show();
+    form.fields->dateachat->setDate(QDate(2023, 9, 14));
+    form.LMDShapeButton1Click();
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT DATE_ACHAT FROM VTRO_CAVE WHERE CLE = ?"), {cle}).toDate(),
+        QDate(2023, 9, 14));
+}
+
+void TestZoom::cancelKeepsTheDatabase() {
+    World w;
+    QVERIFY(check_database());
+    addRack();
+    const int cle = addWine({{"QUANTITE", 2}});
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    form.fields->quantite->setText(QStringLiteral("0"));
+    form.fields->liste_appel->setEditText(QStringLiteral("Margaux"));
+    placeFirstFree(form.place);
+    form.LMDShapeButton2Click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(wineText(cle, "QUANTITE"), QStringLiteral("2"));
+    QCOMPARE(wineText(cle, "APPELLATION"), QStringLiteral("Pauillac"));
+    QCOMPARE(takenCells(rackMap()).size(), 0);
+    QCOMPARE(count("VTRO_APPELLATION"), 0);
+    QCOMPARE(Datamodule1->base_cave.state(), FbTable::State::Browse);
+}
+
+void TestZoom::freeTextPlaces() {
+    World w;
+    QVERIFY(check_database());
+    select_loc = false;
+    const int cle = addWine({{"QUANTITE", 3}});
+    Datamodule1->execSql(
+        QStringLiteral("UPDATE VTRO_CAVE SET PLACE = ? WHERE CLE = ?"),
+        {placement::joinPlaces({placement::freeTextLine("Cave du bas", "Étagère 2")}), cle});
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    WinePlacement* p = form.place;
+    QCOMPARE(lines(p->liste_emplacement_range), QStringList{"Cave du bas|Étagère 2"});
+    QCOMPARE(p->nb_bout2->text(), QStringLiteral("2"));
+    QVERIFY(p->liste_cave->findText(QStringLiteral("Cave du bas")) >= 0);
+    QCOMPARE(p->liste_cave->itemText(0), QStringLiteral("Cave Principale"));
+
+    p->liste_cave->setEditText(QStringLiteral("Garage"));
+    p->emplacement->setText(QStringLiteral("  Carton 1 "));
+    p->BitBtn6Click();
+    QCOMPARE(p->emplacement->text(), QString());
+    p->liste_emplacement_range->setCurrentLine(0);
+    p->liste_emplacement_rangeClick();
+    QCOMPARE(p->emplacement->text(), QStringLiteral("Étagère 2"));
+    p->BitBtn7Click();
+    QCOMPARE(p->nb_bout2->text(), QStringLiteral("2"));
+
+    form.LMDShapeButton1Click();
+    QCOMPARE(placeLines(cle), QStringList{placement::freeTextLine("Garage", "Carton 1")});
+}
+
+void TestZoom::storedPicture_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("original");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("12-megapixel photo")
+        << encoded(photo(4000, 3000), "JPG", 95) << int(graphic_jpeg) << false << QSize(1600, 1200);
+    QImage flat(64, 48, QImage::Format_RGB32);
+    flat.fill(QColor(128, 0, 32));
+    QTest::newRow("small PNG kept as it came")
+        << encoded(flat, "PNG") << int(graphic_png) << true << QSize(64, 48);
+    QTest::newRow("bitmap") << encoded(flat, "BMP") << int(graphic_jpeg) << false << QSize(64, 48);
+}
+
+void TestZoom::storedPicture() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, kind);
+    QFETCH(bool, original);
+    QFETCH(QSize, size);
+    World w;
+    QVERIFY(check_database());
+    const QString path = QDir(w.env.root()).filePath(QStringLiteral("label.picture"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+    PickFile chooser;
+    chooser.path = path;
+    setFileChooser(&chooser);
+    const int cle = addWine();
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    const QString folder = QDir::currentPath();
+    form.picture->Button4Click();
+    setFileChooser(nullptr);
+    QCOMPARE(QDir::currentPath(), folder);
+    form.LMDShapeButton1Click();
+    QVERIFY(!form.isVisible());
+
+    const QByteArray stored = Datamodule1->readPicture(QStringLiteral("VTRO_CAVE"), cle);
+    QCOMPARE(GetGraphicType(stored), kind);
+    QCOMPARE(stored == file, original);
+    QImage image;
+    QVERIFY(LoadPictureFromStream(stored, image) != graphic_none);
+    QCOMPARE(image.size(), size);
+    qInfo("%s: %lld bytes loaded, %lld bytes stored", QTest::currentDataTag(), qint64(file.size()),
+          qint64(stored.size()));
+    if (!original)
+        QVERIFY(stored.size() < file.size());
+
+    // Shown again, and kept unchanged by a save that does not touch it.
+    TForm_zoom again;
+    again.show();
+    QCOMPARE(again.picture->image().size(), size);
+    again.fields->quantite->setText(QStringLiteral("4"));
+    again.LMDShapeButton1Click();
+    QCOMPARE(Datamodule1->readPicture(QStringLiteral("VTRO_CAVE"), cle), stored);
+}
+
+void TestZoom::pictureButtons() {
+    World w;
+    QVERIFY(check_database());
+    QImage flat(40, 30, QImage::Format_RGB32);
+    flat.fill(Qt::darkRed);
+    // A picture stored long ago as a bitmap still loads, and is viewed as what it is.
+    const QByteArray bitmap = encoded(flat, "BMP");
+    const int cle = addWine({{"IMAGE", bitmap}});
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    WinePicture* p = form.picture;
+    QCOMPARE(p->image().size(), QSize(40, 30));
+    const QString viewed = writePictureToTempFile(bitmap);
+    QVERIFY(viewed.endsWith(QStringLiteral(".bmp")));
+    QFile viewedFile(viewed);
+    QVERIFY(viewedFile.open(QIODevice::ReadOnly));
+    QCOMPARE(viewedFile.readAll(), bitmap);
+    viewedFile.remove();
+    QVERIFY(writePictureToTempFile(encoded(flat, "PNG")).endsWith(QStringLiteral(".png")));
+
+    // Paste, clear, and the two empty cases.
+    QGuiApplication::clipboard()->setImage(photo(2400, 800));
+    p->Button3Click();
+    QCOMPARE(p->image().size(), QSize(2400, 800));
+    p->Button1Click();
+    QVERIFY(p->isEmpty());
+    p->Button2Click();
+    QCOMPARE(w.env.sink.lastWarning(), loadchaine(90, QString()));
+    QGuiApplication::clipboard()->clear();
+    p->Button3Click();
+    QCOMPARE(w.env.sink.lastWarning(), loadchaine(62, QString()));
+    QGuiApplication::clipboard()->setImage(photo(2400, 800));
+    p->Button3Click();
+    form.LMDShapeButton1Click();
+    const QByteArray stored = Datamodule1->readPicture(QStringLiteral("VTRO_CAVE"), cle);
+    QCOMPARE(GetGraphicType(stored), int(graphic_jpeg));
+    QCOMPARE(QImage::fromData(stored).size(), QSize(1600, 533));
+
+    // A file that is no picture leaves the picture as it was.
+    TForm_zoom again;
+    const QString bogus = QDir(w.env.root()).filePath(QStringLiteral("notes.jpg"));
+    QFile b(bogus);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write("not a picture");
+    b.close();
+    QVERIFY(!again.picture->loadFile(bogus));
+    QCOMPARE(again.picture->fieldValue().toByteArray(), stored);
+}
+
+void TestZoom::labelsAndCharacteristics() {
+    World w;
+    QVERIFY(check_database());
+    indice_tri = addWine({{"MILLESIME", "2016"}});
+    TForm_zoom form;
+    bool choiceEnabled = true;
+    QString stickerVintage;
+    w.env.sink.onExec = [&](QDialog& dialog) {
+        if (auto* sticker = qobject_cast<TForm_sticker*>(&dialog)) {
+            choiceEnabled = sticker->select_image->isEnabled();
+            stickerVintage = Datamodule1->base_cave.text(QStringLiteral("MILLESIME")).trimmed();
+        }
+        return int(QDialog::Accepted);
+    };
+    form.fields->Millesime->setText(QStringLiteral("2017"));
+    form.LMDShapeButton4Click();
+    form.LMDShapeButton5Click();
+    QCOMPARE(w.env.sink.execClasses, (QStringList{"TForm_sticker", "TForm_caract"}));
+    QVERIFY(!choiceEnabled);                          // no picture
+    QCOMPARE(stickerVintage, QStringLiteral("2017")); // the wine as edited
+    QCOMPARE(QStringList({coulg, regig, appelg, anneeg, paysg}),
+             (QStringList{"Rouge", "Bordeaux", "Pauillac", "2017", "France"}));
+    QCOMPARE(Datamodule1->base_cave.state(), FbTable::State::Edit);
+    QCOMPARE(wineText(indice_tri, "MILLESIME"), QStringLiteral("2016")); // nothing saved
+
+    // A failing check opens neither.
+    form.fields->Millesime->setText(QStringLiteral("x"));
+    form.LMDShapeButton4Click();
+    form.LMDShapeButton5Click();
+    QCOMPARE(w.env.sink.execClasses.size(), 2);
+}
+
+void TestZoom::widthsSavedByOkOnly() {
+    World w;
+    QVERIFY(check_database());
+    indice_tri = addWine();
+    {
+        TForm_zoom form;
+        form.show();
+        form.liste_history->setColumnWidth(1, 95);
+        form.LMDShapeButton2Click();
+    }
+    QCOMPARE(registryValue(QStringLiteral("List_Zoomhistory"), QStringLiteral("1")),
+             QStringLiteral("<missing>"));
+    {
+        TForm_zoom form;
+        form.show();
+        form.liste_history->setColumnWidth(1, 95);
+        form.place->liste_location->setColumnWidth(1, 140);
+        form.LMDShapeButton1Click();
+    }
+    QCOMPARE(registryValue(QStringLiteral("List_Zoomhistory"), QStringLiteral("1")),
+             QStringLiteral("Quantité,95"));
+    QCOMPARE(registryValue(QStringLiteral("List_Zoomlocation"), QStringLiteral("1")),
+             QStringLiteral("Casier,140"));
+    QVERIFY(registryValue(QStringLiteral("List_Zoomlocationfree"), QStringLiteral("0"))
+                .startsWith("Cave,"));
+    QVERIFY(registryValue(QStringLiteral("List_Zoomrackrange"), QStringLiteral("1"))
+                .startsWith("Emplacement,"));
+    TForm_zoom form;
+    QCOMPARE(form.liste_history->columnWidth(1), 95);
+    QCOMPARE(form.place->liste_location->columnWidth(1), 140);
+}
+
+void TestZoom::captionsFollowLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("expected"); // title, a label, a tab, a hint, a placement label
+    QTest::newRow("fr") << 0
+                        << QStringList{"Zoom d'un vin de la cave",
+                                       "Domaine ou Château :", "Historique", "Vin suivant",
+                                       "Liste des emplacements libres :"};
+    QTest::newRow("en") << 1
+                        << QStringList{"Zoom on a cellar wine", "Domain or Chateau :", "History",
+                                       "Next wine", "Free bottles racks :"};
+}
+
+void TestZoom::captionsFollowLanguage() {
+    QFETCH(int, language);
+    QFETCH(QStringList, expected);
+    World w;
+    QVERIFY(check_database());
+    anglais = language;
+    addRack(rackName, 4, 6, 1);
+    addRow(Datamodule1->base_appellation, {{"APPELLATION", "Pauillac"},
+                                           {"COULEUR", language ? "Red" : "Rouge"},
+                                           {"PAYS", "France"},
+                                           {"REGION", "Bordeaux"},
+                                           {"GARDE_FR", "10 à 20 ans"},
+                                           {"GARDE_US", "10 to 20 years"},
+                                           {"TEMPERATURE_FR", "17°"},
+                                           {"TEMPERATURE_US", "63°F"},
+                                           {"MILLESIME", "2015,17\r\n"}});
+    addRow(Datamodule1->base_achete,
+           {{"CLE", 3}, {"QUANTITE", 12}, {"DATE_ACHAT", QDate(2020, 3, 1)}});
+    addRow(Datamodule1->base_consome, {{"INDICE_ACHETE", 3},
+                                       {"QUANTITE", 2},
+                                       {"DATE_CONSO", QDate(2023, 12, 24)},
+                                       {"INVITE", "Famille"}});
+    const int cle = addWine({{"COULEUR", language ? "Red" : "Rouge"},
+                             {"NOTE", language ? "Good" : "Bon"},
+                             {"VOLUME", language ? "Bottle" : "Bouteille"},
+                             {"QUANTITE", 10},
+                             {"INDICE_ACHETE", 3},
+                             {"PRIX_ACHAT", 42.5},
+                             {"PROPRIETAIRE", "Famille Pinault"},
+                             {"LIEU", "Salon des vins"},
+                             {"ANNEE_CONSO", "2030"},
+                             {"REMARQUES", "Grand vin de garde."},
+                             {"IMAGE", encoded(photo(300, 420), "JPG", 85)}});
+    placeBottles(cle, {{1, 1, 1}, {1, 2, 1}, {2, 4, 1}});
+    Datamodule1->query_livre.open();
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.windowTitle(), expected[0]);
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), expected[1]);
+    QCOMPARE(form.pages.Page_ajout->tabText(form.pages.Page_ajout->indexOf(form.pages.TabSheet5)),
+             expected[2]);
+    QCOMPARE(form.buttons.LMDShapeButton7->toolTip(), expected[3]);
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label14"))->text(), expected[4]);
+    QCOMPARE(form.fields->garde->text(), language ? QStringLiteral("Aging : 10 to 20 years")
+                                                  : QStringLiteral("Garde : 10 à 20 ans"));
+
+    const QString lang = language ? QStringLiteral("en") : QStringLiteral("fr");
+    saveShot(form, QStringLiteral("zoom-") + lang + QStringLiteral("-wine"));
+    form.pages.Page_ajout->setCurrentWidget(form.place->gest_loc);
+    saveShot(form, QStringLiteral("zoom-") + lang + QStringLiteral("-places"));
+    form.pages.Page_ajout->setCurrentWidget(form.pages.TabSheet2);
+    form.pages.PageControl1->setCurrentWidget(form.picture->TabSheet4);
+    saveShot(form, QStringLiteral("zoom-") + lang + QStringLiteral("-picture"));
+    form.pages.Page_ajout->setCurrentWidget(form.pages.TabSheet5);
+    saveShot(form, QStringLiteral("zoom-") + lang + QStringLiteral("-history"));
+}
+
+QTEST_MAIN(TestZoom)
+#include "tst_zoom.moc"
