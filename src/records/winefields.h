@@ -66,7 +66,8 @@ public:
     // Runs after the stock edit is left (the placement counts its bottles).
     std::function<void()> onQuantityExit;
 
-    // Shows the record's fields; columns the table lacks are left alone.
+    // Shows the record's fields, the remarks memo from REMARQUES (a wine) or REMARQUE (a
+    // purchase); columns the table lacks are left alone.
     void load(const FbTable& record);
     // Writes the controls into the record (in edit or insert state), the picture and places
     // excepted; columns the table lacks are skipped.

@@ -117,24 +117,6 @@ void sortList(HeaderList* list, bool (*before)(const QString&, const QString&)) 
     keepNamesVisible(list, list->columnCount() - 1);
 }
 
-// Sets one slot of a rack to the state and writes the rack back; false when the rack or the
-// slot no longer exists.
-bool setSlot(const QString& cellar, const QString& rack, Cell cell, CellState state) {
-    FbTable& racks = Datamodule1->base_location;
-    if (!racks.locate({QStringLiteral("CAVE"), QStringLiteral("CASIER")}, {cellar, rack}))
-        return false;
-    CellMap map = CellMap::parse(racks.text(QStringLiteral("RANGEMENT")),
-                                 racks.field(QStringLiteral("LIGNE")).toInt(),
-                                 racks.field(QStringLiteral("COLONNE")).toInt(),
-                                 racks.field(QStringLiteral("PROFONDEUR")).toInt());
-    if (!map.setState(cell, state))
-        return false;
-    racks.edit();
-    racks.setField(QStringLiteral("RANGEMENT"), map.text());
-    racks.post();
-    return true;
-}
-
 void setupList(HeaderList* list, const QString& titles, const QList<int>& widths) {
     list->setTitles(titles);
     list->setScale(scale_ecran ? std::function<int(int)>(scale) : std::function<int(int)>());
@@ -150,6 +132,22 @@ QString rackListLine(const QString& cellar, const QString& rack, int row, int co
     return QStringList{cellar.trimmed(), rack.trimmed(), ligne_aa(deuxcar(QString::number(row))),
                        deuxcar(QString::number(col)), deuxcar(QString::number(level))}
         .join(QLatin1Char('|'));
+}
+
+bool setSlotState(const QString& cellar, const QString& rack, Cell cell, CellState state) {
+    FbTable& racks = Datamodule1->base_location;
+    if (!racks.locate({QStringLiteral("CAVE"), QStringLiteral("CASIER")}, {cellar, rack}))
+        return false;
+    CellMap map = CellMap::parse(racks.text(QStringLiteral("RANGEMENT")),
+                                 racks.field(QStringLiteral("LIGNE")).toInt(),
+                                 racks.field(QStringLiteral("COLONNE")).toInt(),
+                                 racks.field(QStringLiteral("PROFONDEUR")).toInt());
+    if (!map.setState(cell, state))
+        return false;
+    racks.edit();
+    racks.setField(QStringLiteral("RANGEMENT"), map.text());
+    racks.post();
+    return true;
 }
 
 std::span<const ControlText> WinePlacement::texts() {
@@ -418,7 +416,7 @@ QString WinePlacement::writePlaces(int stock) const {
         for (const QString& line : placement::splitPlaces(memo_location)) {
             const placement::PlaceLine p = placement::readPlaceLine(line);
             if (p.managed)
-                setSlot(p.cellar, p.rack, p.cell, CellState::Free);
+                setSlotState(p.cellar, p.rack, p.cell, CellState::Free);
         }
         if (stock > 0) {
             for (int i = 0; i < liste_location->lineCount(); ++i) {
@@ -427,7 +425,7 @@ QString WinePlacement::writePlaces(int stock) const {
                 const Cell cell{rowNumber(liste_location->cellText(i, 2)),
                                 liste_location->cellText(i, 3).trimmed().toInt(),
                                 liste_location->cellText(i, 4).trimmed().toInt()};
-                if (setSlot(cellar, rack, cell, CellState::Bottle))
+                if (setSlotState(cellar, rack, cell, CellState::Bottle))
                     lines << placement::placeLine(cellar, rack, cell);
             }
         }

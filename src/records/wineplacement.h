@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 
+#include "storage/placement.h"
 #include "winewindow.h"
 
 class HeaderList;
@@ -96,3 +97,8 @@ private:
 // A rack line of the lists: "cellar|rack|row|column|level", the row in letters when the option
 // asks for them.
 QString rackListLine(const QString& cellar, const QString& rack, int row, int col, int level);
+
+// Sets one slot of the rack (cellar, rack) to the state and writes the rack's row through
+// base_location; false, with nothing written, when the rack or the slot no longer exists.
+bool setSlotState(const QString& cellar, const QString& rack, placement::Cell cell,
+                  placement::CellState state);

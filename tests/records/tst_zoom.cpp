@@ -224,6 +224,7 @@ private slots:
     void apogeeRule_data();
     void apogeeRule();
     void adviceOfTheAppellation();
+    void priceTypedWithEitherSeparator();
     void historyOfThePurchase();
     void loweringStockDropsLastPlacesFreedOnlyBySave();
     void placingTheRemainingBottles();
@@ -339,6 +340,35 @@ void TestZoom::adviceOfTheAppellation() {
     QCOMPARE(f->liste_appel->currentText(), QStringLiteral("Pauillac"));
     QCOMPARE(f->Proprietaire->text(), QStringLiteral("M. Val"));
     QCOMPARE(f->Note->text(), QStringLiteral("Note : 18/20"));
+
+    // Another country drops the appellation, but not the catch-all entry.
+    choose(f->liste_pays, QStringLiteral("Italie"));
+    f->liste_paysChange();
+    QCOMPARE(f->liste_appel->currentText(), QString());
+    setComboText(f->liste_appel, lib_autre_appel[0]);
+    choose(f->liste_pays, QStringLiteral("France"));
+    f->liste_paysChange();
+    QCOMPARE(f->liste_appel->currentText(), lib_autre_appel[0]);
+}
+
+void TestZoom::priceTypedWithEitherSeparator() {
+    World w;
+    QVERIFY(check_database());
+    struct FrenchLocale {
+        FrenchLocale() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+        ~FrenchLocale() { QLocale::setDefault(QLocale::system()); }
+    } french;
+    const int cle = addWine();
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    form.fields->Prix_achat->clear();
+    QTest::keyClicks(form.fields->Prix_achat, QStringLiteral("12.5"));
+    QCOMPARE(form.fields->Prix_achat->text(), QStringLiteral("12,5"));
+    form.LMDShapeButton1Click();
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT PRIX_ACHAT FROM VTRO_CAVE WHERE CLE = ?"), {cle}).toDouble(),
+        12.5);
 }
 
 void TestZoom::historyOfThePurchase() {
@@ -983,6 +1013,8 @@ void TestZoom::captionsFollowLanguage() {
                              {"REMARQUES", "Grand vin de garde."},
                              {"IMAGE", encoded(photo(300, 420), "JPG", 85)}});
     placeBottles(cle, {{1, 1, 1}, {1, 2, 1}, {2, 4, 1}});
+    for (const char* vintage : {"2010", "2020"})
+        addWine({{"COULEUR", language ? "Red" : "Rouge"}, {"MILLESIME", vintage}});
     Datamodule1->query_livre.open();
     indice_tri = cle;
     TForm_zoom form;
