@@ -11,6 +11,10 @@
 #include <functional>
 
 #include "app/Uglobale.h"
+#include <QLineEdit>
+
+#include "cellar/Ulivre.h"
+#include "platform/datagrid.h"
 #include "app/vocabulary.h"
 #include "cellar/cellarexport.h"
 #include "cellar/cellarimport.h"
@@ -103,8 +107,9 @@ int main(int argc, char* argv[]) {
     r_coul = r_appel = r_cave = lib_toutes[anglais];
     r_datec = 0;
     r_chaine = QStringLiteral("introuvable");
-    livre.setFiltered(true);
-    const double firstPass = bestOf(1, [&] { livre.refilter(); });
+    livre.close();
+    livre.open();
+    const double firstPass = bestOf(1, [&] { livre.setFiltered(true); });
     const double pass = bestOf(5, [&] { livre.refilter(); });
     if (livre.recordCount() != 0) {
         std::fprintf(stderr, "the search text matched %d wines\n", livre.recordCount());
@@ -192,6 +197,38 @@ module.execSql(QStringLiteral("delete from VTRO_CAVE where CLE > ?"), {lastKey})
 module.commitIfIdle();
 const QByteArray importName = QStringLiteral("import_%1").arg(size).toLatin1();
 report(importName.constData(), import, import / rawInsert, "raw_prepared_insert");
+
+    // livre_open: the cellar book window created and shown with every wine, against the raw
+    // fetch of the same columns; livre_keystroke: one letter typed in its search text, the list
+    // filtered again and the grid repainted.
+    r_chaine.clear();
+    const double bookRaw = bestOf(3, [&] { rawFetch(path, database_user, database_password, rawLivreSql); });
+    double bookOpen = 1e300;
+    double keystroke = 0; // the slowest keystroke
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        TForm_livre book;
+        book.show();
+        book.liste_vins->repaint();
+        QApplication::processEvents();
+        bookOpen = std::min(bookOpen, timer.nsecsElapsed() / 1e6);
+        if (livre.recordCount() != wines) {
+            std::fprintf(stderr, "the cellar book shows %d wines\n", livre.recordCount());
+            return 1;
+        }
+        const QString typed = QStringLiteral("pauill");
+        for (int i = 1; i <= typed.size(); ++i) {
+            QElapsedTimer key;
+            key.start();
+            book.recherche->setText(typed.left(i));
+            book.liste_vins->repaint();
+            keystroke = std::max(keystroke, key.nsecsElapsed() / 1e6);
+        }
+        book.close();
+    }
+    report("livre_open", bookOpen, bookOpen / bookRaw, "raw_object_api_fetch");
+    report("livre_keystroke", keystroke, keystroke / 16.0, "frame_16ms");
 
     setUiSink(nullptr);
     ferme_database();

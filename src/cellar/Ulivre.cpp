@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 #include <optional>
 
 #include "app/Uglobale.h"
@@ -23,6 +24,7 @@
 #include "app/windowstyle.h"
 #include "cellarexchange.h"
 #include "database/Udata.h"
+#include "database/filters.h"
 #include "database/querymodel.h"
 #include "database/schema.h"
 #include "livrelists.h"
@@ -401,36 +403,75 @@ void TForm_livre::FormCreate() {
 
 void TForm_livre::fillLists() {
     const QString& all = lib_toutes[anglais];
-    FbQuery& lists = Datamodule1->query_livrefiltre;
 
-    lists.setSqlLines({QStringLiteral("select PLACE"), QStringLiteral("from VTRO_CAVE")});
-    lists.open();
-    QStringList memos;
-    for (int r = 0; r < lists.recordCount(); ++r)
-        memos << lists.valueAt(r, 0).toString();
+    // The places of every wine are already in the list's rows (read unfiltered when the window
+    // opens): taken from there in key order rather than fetched a second time.
+    const QStringList memos = cellarPlacesInKeyOrder();
     liste_cave->clear();
     liste_cave->addItem(all);
     liste_cave->addItems(livreCellarNames(memos, select_loc));
 
     const auto fill = [&](QComboBox* list, const QString& column) {
-        lists.setSqlLines({QStringLiteral("select ") + column, QStringLiteral("from VTRO_CAVE"),
-                           QStringLiteral("GROUP BY ") + column,
-                           QStringLiteral("ORDER BY ") + column});
-        lists.open();
         list->clear();
         list->addItem(all);
-        for (int r = 0; r < lists.recordCount(); ++r) {
-            const QString value = lists.valueAt(r, 0).toString();
-            // A wine without a colour or an appellation gives no choice of its own.
+        // A wine without a colour or an appellation gives no choice of its own.
+        for (const QString& value : distinctValues(column)) {
             if (!value.isEmpty())
                 list->addItem(value);
         }
     };
     fill(liste_coul, QStringLiteral("COULEUR"));
     fill(liste_appellation, QStringLiteral("APPELLATION"));
-    lists.close();
     for (QComboBox* list : {liste_coul, liste_appellation, liste_cave})
         list->setCurrentIndex(0);
+}
+
+QStringList TForm_livre::distinctValues(const QString& column) const {
+    FbQuery& query = Datamodule1->query_livre;
+    if (!query.active() || query.filtered()) {
+        // "select COLUMN from VTRO_CAVE group by COLUMN order by COLUMN"
+        FbQuery& lists = Datamodule1->query_livrefiltre;
+        lists.setSqlLines({QStringLiteral("select ") + column, QStringLiteral("from VTRO_CAVE"),
+                           QStringLiteral("GROUP BY ") + column, QStringLiteral("ORDER BY ") + column});
+        lists.open();
+        QStringList values;
+        for (int r = 0; r < lists.recordCount(); ++r)
+            values << lists.valueAt(r, 0).toString();
+        lists.close();
+        return values;
+    }
+    // The same distinct values from the rows already read, in the database's order for these
+    // texts (character codes, as ISO 8859-1 sorts).
+    std::set<QString> values;
+    const int c = query.fieldIndex(column);
+    for (int r = 0; r < query.recordCount(); ++r) {
+        const QVariant v = query.valueAt(r, c);
+        if (!v.isNull())
+            values.insert(v.toString());
+    }
+    return QStringList(values.begin(), values.end());
+}
+
+QStringList TForm_livre::cellarPlacesInKeyOrder() const {
+    FbQuery& query = Datamodule1->query_livre;
+    QStringList memos;
+    if (!query.active() || query.filtered()) {
+        FbQuery& lists = Datamodule1->query_livrefiltre;
+        lists.setSqlLines({QStringLiteral("select PLACE"), QStringLiteral("from VTRO_CAVE"),
+                           QStringLiteral("order by CLE")});
+        lists.open();
+        for (int r = 0; r < lists.recordCount(); ++r)
+            memos << lists.valueAt(r, 0).toString();
+        return memos;
+    }
+    std::vector<std::pair<int, int>> keys; // CLE, row
+    keys.reserve(static_cast<size_t>(query.recordCount()));
+    for (int r = 0; r < query.recordCount(); ++r)
+        keys.emplace_back(query.valueAt(r, QStringLiteral("CLE")).toInt(), r);
+    std::sort(keys.begin(), keys.end());
+    for (const auto& [key, row] : keys)
+        memos << query.valueAt(row, QStringLiteral("PLACE")).toString();
+    return memos;
 }
 
 void TForm_livre::openQuery(const QString& orderLine) {
@@ -478,7 +519,14 @@ void TForm_livre::Cherch() {
     const QString& all = lib_toutes[anglais];
     const bool filtered =
         r_coul != all || r_cave != all || r_appel != all || !r_chaine.isEmpty() || mode != 0;
-    Datamodule1->query_livre.setFiltered(filtered);
+    FbQuery& query = Datamodule1->query_livre;
+    const LivreCriteria criteria = currentLivreCriteria();
+    // Typing one more letter can only hide wines: only those still shown are looked at again.
+    if (filtered && query.filtered() && lastCriteria_ && livreCriteriaNarrow(*lastCriteria_, criteria))
+        query.narrowFilter();
+    else
+        query.setFiltered(filtered);
+    lastCriteria_ = criteria;
     showFirstRow();
 }
 

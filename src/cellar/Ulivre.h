@@ -1,4 +1,8 @@
 #pragma once
+
+#include <optional>
+
+#include "database/filters.h"
 // The cellar book: the wines of the cellar in a grid with the bottles totalled in its footer,
 // narrowed by colour, appellation, cellar, display mode and free text, sorted by a click on a
 // column title, printed, and changed by deleting or duplicating wines, importing or exporting.
@@ -77,6 +81,10 @@ private:
     void setTexts();
     void wireRecordWindows();
     void fillLists();
+    QStringList cellarPlacesInKeyOrder() const;
+    QStringList distinctValues(const QString& column) const;
+    // The criteria of the last filtering, while the list has not been read again since.
+    std::optional<LivreCriteria> lastCriteria_;
     void openQuery(const QString& orderLine);
     int displayMode() const;
     int currentKey() const;

@@ -1,22 +1,20 @@
 #include "livrelists.h"
 
+#include <QSet>
+
 #include "storage/placement.h"
 
 QStringList livreCellarNames(const QStringList& placeMemos, bool placesManaged) {
     QStringList names;
+    QSet<QStringView> seen; // views into the memos, which outlive this function's loop
     for (const QString& memo : placeMemos) {
-        for (const QString& line : placement::splitPlaces(memo)) {
-            QString cellar;
-            if (placesManaged) {
-                const placement::PlaceLine place = placement::readPlaceLine(line);
-                if (!place.cellar.isEmpty() || !place.rack.isEmpty())
-                    cellar = place.cellar;
-            } else {
-                cellar = placement::readFreeText(line).cellar;
+        placement::forEachPlaceLine(memo, [&](QStringView line) {
+            const QStringView cellar = placement::cellarOfLine(line, placesManaged);
+            if (!cellar.isEmpty() && !seen.contains(cellar)) {
+                seen.insert(cellar);
+                names << cellar.toString();
             }
-            if (!cellar.isEmpty() && !names.contains(cellar))
-                names << cellar;
-        }
+        });
     }
     return names;
 }

@@ -24,6 +24,7 @@ TDatamodule1::TDatamodule1()
       query_appel(*this), query_choixv(*this), query_domaine(*this), query_rack(*this),
       query_stat(*this), query_stat2(*this), Query_compte(*this) {
     query_livre.setFilter(Query_livreFilterRecord);
+    query_livre.setAfterOpen(prepareLivreSearch);
     query_achat.setFilter(query_achatFilterRecord);
     query_conso.setFilter(query_consoFilterRecord);
     query_livre.setSql(QStringLiteral("select * from VTRO_CAVE order by couleur asc,region asc,millesime asc"));

@@ -1,5 +1,6 @@
 #include "dataset.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <stdexcept>
 
@@ -30,17 +31,28 @@ namespace {
 
 // The lines' characters [from, from + width), each distinct one once, joined by line breaks:
 // a one-line search text is found in it exactly when one line holds it in that slice.
-QString lineSlices(const QString& upperMemo, int from, int width) {
-    QStringList slices;
-    for (const QStringView line : QStringView(upperMemo).split(QLatin1Char('\n'))) {
-        QStringView l = line;
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-        const QString slice = l.mid(from, width).toString();
-        if (!slice.isEmpty() && !slices.contains(slice))
-            slices << slice;
+QString lineSlices(const QString& memo, int from, int width) {
+    QVarLengthArray<QStringView, 16> slices;
+    qsizetype start = 0;
+    while (start <= memo.size()) {
+        qsizetype end = memo.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = memo.size();
+        QStringView line = QStringView(memo).mid(start, end - start);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringView slice = line.mid(from, width);
+        if (!slice.isEmpty() && std::find(slices.begin(), slices.end(), slice) == slices.end())
+            slices.append(slice);
+        start = end + 1;
     }
-    return slices.join(QLatin1Char('\n'));
+    QString joined;
+    for (const QStringView slice : slices) {
+        if (!joined.isEmpty())
+            joined += QLatin1Char('\n');
+        joined += slice;
+    }
+    return joined;
 }
 
 } // namespace
@@ -49,7 +61,7 @@ bool RecordView::lineSliceContains(const QString& field, const QString& upperNee
     const QVariant v = value(field);
     if (!v.isValid() || v.isNull() || upperNeedle.contains(QLatin1Char('\n')))
         return false;
-    return lineSlices(upperText(field), from, width).contains(upperNeedle);
+    return upperAscii(lineSlices(value(field).toString(), from, width)).contains(upperNeedle);
 }
 
 // ---------------------------------------------------------------- FbTable
@@ -328,18 +340,26 @@ FbQuery::SearchColumn& FbQuery::searchColumn(int c, int from, int width) const {
             return *k.index;
     }
     auto column = std::make_unique<SearchColumn>();
+    // Distinct values are found on the text as stored and upper-cased once each: slicing and
+    // upper-casing a to z commute, and most values repeat.
     QHash<QString, int> seen;
     column->ids.resize(rows_.size(), -1);
     for (size_t r = 0; r < rows_.size(); ++r) {
         const QVariant& v = rows_[r][c];
         if (v.isNull())
             continue;
-        const QString upper = upperAscii(v.toString());
-        const QString t = from < 0 ? upper : lineSlices(upper, from, width);
+        const QString raw = v.toString();
+        if (from < 0) {
+            // A whole memo: rarely the same twice, so not worth hashing.
+            column->ids[r] = static_cast<int>(column->distinct.size());
+            column->distinct.push_back(upperAscii(raw));
+            continue;
+        }
+        const QString t = lineSlices(raw, from, width);
         auto found = seen.constFind(t);
         if (found == seen.constEnd()) {
             found = seen.insert(t, static_cast<int>(column->distinct.size()));
-            column->distinct.push_back(t);
+            column->distinct.push_back(upperAscii(t));
         }
         column->ids[r] = found.value();
     }
@@ -396,22 +416,72 @@ void FbQuery::open() {
         st.bindAll(params_);
         const int n = st.columnCount();
         std::vector<bool> skip(static_cast<size_t>(n));
+        std::vector<bool> memo(static_cast<size_t>(n));
         for (int c = 0; c < n; ++c) {
             names_ << st.columnName(c).toUpper();
             index_.insert(names_.back(), c);
             skip[static_cast<size_t>(c)] = st.isBinaryBlob(c);
+            memo[static_cast<size_t>(c)] = st.isTextBlob(c);
         }
+        // Short texts are reduced to their distinct values while they are fetched (the search
+        // index of each column), and equal texts share one copy. Memos are mostly unique:
+        // they are indexed on the first search that needs them.
+        std::vector<QHash<QString, int>> seen(static_cast<size_t>(n));
+        std::vector<std::unique_ptr<SearchColumn>> columns(static_cast<size_t>(n));
+        std::vector<std::vector<QString>> stored(static_cast<size_t>(n));
+        for (auto& c : columns)
+            c = std::make_unique<SearchColumn>();
         while (st.fetch()) {
             QVariantList row;
             row.reserve(n);
-            for (int c = 0; c < n; ++c)
-                row << (skip[static_cast<size_t>(c)] ? QVariant() : st.value(c));
+            for (int c = 0; c < n; ++c) {
+                const auto u = static_cast<size_t>(c);
+                SearchColumn& column = *columns[u];
+                if (skip[u]) {
+                    row << QVariant();
+                    column.ids.push_back(-1);
+                    continue;
+                }
+                if (memo[u]) {
+                    row << st.value(c);
+                    continue;
+                }
+                QVariant v = st.value(c);
+                if (v.typeId() != QMetaType::QString) {
+                    row << v;
+                    column.ids.push_back(-1);
+                    continue;
+                }
+                const QString text = v.toString();
+                auto found = seen[u].constFind(text);
+                if (found == seen[u].constEnd()) {
+                    found = seen[u].insert(text, static_cast<int>(column.distinct.size()));
+                    column.distinct.push_back(upperAscii(text));
+                    stored[u].push_back(text);
+                } else {
+                    v = stored[u][static_cast<size_t>(found.value())];
+                }
+                row << v;
+                column.ids.push_back(found.value());
+            }
             rows_.push_back(std::move(row));
+        }
+        for (int c = 0; c < n; ++c) {
+            if (!memo[static_cast<size_t>(c)] && !columns[static_cast<size_t>(c)]->distinct.empty())
+                search_.push_back({c, -1, 0, std::move(columns[static_cast<size_t>(c)])});
         }
     }
     upper_.resize(rows_.size());
     active_ = true;
+    if (afterOpen_)
+        afterOpen_(*this);
     applyFilter();
+}
+
+void FbQuery::prepareSearch(const QString& field, int from, int width) {
+    const int c = fieldIndex(field);
+    if (c >= 0)
+        searchColumn(c, from, width);
 }
 
 void FbQuery::close() {
@@ -435,6 +505,25 @@ void FbQuery::setFiltered(bool filtered) {
 void FbQuery::refilter() {
     if (active_)
         applyFilter();
+}
+
+void FbQuery::narrowFilter() {
+    if (!active_ || !filtered_ || !filter_) {
+        refilter();
+        return;
+    }
+    view_.query = this;
+    std::vector<int> kept;
+    kept.reserve(visible_.size());
+    for (const int r : visible_) {
+        view_.row = r;
+        if (filter_(view_))
+            kept.push_back(r);
+    }
+    visible_ = std::move(kept);
+    current_ = visible_.empty() ? -1 : 0;
+    eof_ = visible_.empty();
+    notify();
 }
 
 void FbQuery::applyFilter() {

@@ -114,6 +114,9 @@ public:
     bool filtered() const { return filtered_; }
     // Applies the filter again to the rows in memory (after a criterion changed).
     void refilter();
+    // Applies the filter again to the visible rows only: for a criterion that can only have
+    // become stricter (a search text that grew), the rows already hidden stay hidden.
+    void narrowFilter();
 
     // The visible rows (after the filter).
     int recordCount() const { return static_cast<int>(visible_.size()); }
@@ -137,6 +140,12 @@ public:
 
     // Sum of a numeric field over the visible rows.
     double sum(const QString& name) const;
+
+    // Builds the search index of a memo column (or of its lines' slice [from, from + width))
+    // now rather than at the first search that needs it.
+    void prepareSearch(const QString& field, int from = -1, int width = 0);
+    // Runs after every open, before the filter is applied (to prepare searches).
+    void setAfterOpen(std::function<void(FbQuery&)> afterOpen) { afterOpen_ = std::move(afterOpen); }
 
     // Called after open/refilter so that models can reset.
     void setChangedCallback(std::function<void()> callback) { changed_ = std::move(callback); }
@@ -198,6 +207,7 @@ private:
     bool eof_ = true;
     mutable RowView view_;
     std::function<void()> changed_;
+    std::function<void(FbQuery&)> afterOpen_;
 };
 
 // Upper-cases only the letters a to z (accented letters keep their case).

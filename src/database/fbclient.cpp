@@ -539,6 +539,11 @@ bool Statement::isBinaryBlob(int column) const {
     return c.type == SQL_BLOB && c.subType != 1;
 }
 
+bool Statement::isTextBlob(int column) const {
+    const Impl::Column& c = d->outColumns.at(static_cast<size_t>(column));
+    return c.type == SQL_BLOB && c.subType == 1;
+}
+
 QVariant Statement::value(int column) const {
     if (column < 0 || column >= columnCount())
         throw Error(QStringLiteral("no column %1").arg(column));

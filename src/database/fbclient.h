@@ -130,6 +130,8 @@ public:
     int columnIndex(const QString& name) const; // -1 when absent, case-insensitive
     // A binary blob column (pictures): lists skip reading these.
     bool isBinaryBlob(int column) const;
+    // A text blob column (memos).
+    bool isTextBlob(int column) const;
     QVariant value(int column) const;
     QVariant value(const QString& name) const;
     QVariantList row() const;

@@ -77,6 +77,31 @@ QStringList memoLines(const QString& memo) {
     return lines;
 }
 
+LivreCriteria currentLivreCriteria() {
+    return {r_coul, r_appel, r_cave, r_chaine, r_datec};
+}
+
+bool livreCriteriaNarrow(const LivreCriteria& before, const LivreCriteria& after) {
+    if (before.colour != after.colour || before.appellation != after.appellation ||
+        before.cellar != after.cellar || before.mode != after.mode)
+        return false;
+    if (before.search.isEmpty() || before.search == after.search)
+        return false;
+    bool number = false;
+    before.search.toInt(&number);
+    if (number)
+        return false;
+    after.search.toInt(&number);
+    if (number)
+        return false;
+    return upperAscii(after.search).contains(upperAscii(before.search));
+}
+
+void prepareLivreSearch(FbQuery& query) {
+    query.prepareSearch(QStringLiteral("REMARQUES"));
+    query.prepareSearch(QStringLiteral("PLACE"), select_loc ? 0 : 106, 100);
+}
+
 bool Query_livreFilterRecord(const RecordView& record) {
     const QString& all = lib_toutes[anglais];
     bool accept = true;

@@ -8,5 +8,21 @@ bool Query_livreFilterRecord(const RecordView& record);
 bool query_achatFilterRecord(const RecordView& record);
 bool query_consoFilterRecord(const RecordView& record);
 
+// Builds, right after the cellar book's list is read, the search indexes its filter needs, so
+// that the first letter typed costs no more than the next ones.
+void prepareLivreSearch(FbQuery& query);
+
+// The cellar book's criteria, to tell whether a change can only hide more wines.
+struct LivreCriteria {
+    QString colour, appellation, cellar, search;
+    int mode = 0;
+    bool operator==(const LivreCriteria&) const = default;
+};
+LivreCriteria currentLivreCriteria();
+// True when every wine hidden under `before` stays hidden under `after`: only the search text
+// changed, and it grew from a text it still contains. A number changes which fields count (the
+// vintage and the apogee), so a search text that is a number never narrows.
+bool livreCriteriaNarrow(const LivreCriteria& before, const LivreCriteria& after);
+
 // Lines of a memo (CR LF or LF separated; a final line break ends the last line).
 QStringList memoLines(const QString& memo);

@@ -198,6 +198,27 @@ QStringList splitPlaces(const QString& memo) {
     return lines;
 }
 
+void forEachPlaceLine(QStringView memo, const std::function<void(QStringView line)>& visit) {
+    qsizetype start = 0;
+    while (start < memo.size()) {
+        qsizetype end = memo.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = memo.size();
+        QStringView line = memo.mid(start, end - start);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (!line.trimmed().isEmpty())
+            visit(line);
+        start = end + 1;
+    }
+}
+
+QStringView cellarOfLine(QStringView line, bool placesManaged) {
+    if (placesManaged)
+        return line.left(100).trimmed().isEmpty() ? QStringView() : line.left(nameWidth).trimmed();
+    return line.mid(106, nameWidth).trimmed();
+}
+
 QString joinPlaces(const QStringList& lines) {
     QString memo;
     for (const QString& line : lines)

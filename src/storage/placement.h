@@ -18,6 +18,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
+#include <functional>
 #include <QStringList>
 #include <optional>
 
@@ -118,6 +120,11 @@ FreeTextPlace readFreeText(const QString& line);
 
 // The lines of a PLACE memo; blank lines are dropped, as they name no bottle.
 QStringList splitPlaces(const QString& memo);
+// The same lines, visited in place without copying (for lists that read every wine's places).
+void forEachPlaceLine(QStringView memo, const std::function<void(QStringView line)>& visit);
+// The cellar a line names, as the cellar lists show it: positions 1-50 when places are managed
+// and positions 1-100 are not blank, positions 107-156 otherwise; trimmed; empty when none.
+QStringView cellarOfLine(QStringView line, bool placesManaged);
 // Each line ended by CR LF; an empty list gives an empty text.
 QString joinPlaces(const QStringList& lines);
 
