@@ -3,6 +3,7 @@
 #include "Uoption.h"
 #include "Upropos.h"
 #include "cellar/Ulivre.h"
+#include "records/Unouveau.h"
 #include "platform/uisink.h"
 #include "umenu.h"
 
@@ -20,6 +21,7 @@ template <typename Window> void plug(TMainForm& form, const char* action) {
 
 void plugWindows(TMainForm& form) {
     plug<TForm_livre>(form, "livredecaveouvrir");
+    plug<TForm_new>(form, "livredecavenouveau");
     plug<TForm_option>(form, "outilsoptions");
     plug<TForm_Propos>(form, "helpabout");
 }

@@ -24,6 +24,10 @@
 #include "app/windowstyle.h"
 #include "cellarexchange.h"
 #include "database/Udata.h"
+#include "database/database.h"
+#include "platform/uisink.h"
+#include "records/Unouveau.h"
+#include "records/Uzoom.h"
 #include "database/filters.h"
 #include "database/querymodel.h"
 #include "database/schema.h"
@@ -43,7 +47,7 @@ const QString obsoleteListName = QStringLiteral("CellarBook");
 
 constexpr QSize designedSize(800, 560);
 
-struct ControlText {
+struct LivreControlText {
     const char* name;
     const char* captionFr;
     const char* captionEn;
@@ -52,7 +56,7 @@ struct ControlText {
 };
 
 // Captions and hints, French and English side by side. A null caption or hint is not set.
-const ControlText controlTexts[] = {
+const LivreControlText controlTexts[] = {
     {"TForm_livre", "Livre de cave", "Cellar book", nullptr, nullptr},
     {"liste_vins", nullptr, nullptr, "Liste des vins", "List of wines"},
     {"BitBtn2", "Pas de Filtre", "No filter", "Supprime tous les critères de recherche",
@@ -282,29 +286,76 @@ void TForm_livre::buildControls() {
     connect(Exporter1, &QAction::triggered, this, &TForm_livre::Exporter1Click);
     wireRecordWindows();
 
-    styleWindow(this, designedSize);
+    styleWindow(this, designedSize, [this] { LMDShapeButton4Click(); });
 }
 
-// TODO(record windows): the wine editor TForm_zoom, the new wine entry TForm_new, the take-out
-// TForm_exit and the statistics TForm_stat do not exist yet. Until they do, the controls that
-// open them are shown with their captions and hints but disabled and left unconnected, and Enter
-// and a double-click on a row do nothing. This is the one place that wires them, once written:
-//   LMDShapeButton4, Modifier1, liste_vins' rowDoubleClicked and Enter (styleWindow's onOk):
-//       open the current wine (message 18 on an empty list), then post_database, reopen the
-//       query, Cherch and move back to indice_tri;
-//   LMDShapeButton5, Ajouter1: new wine (indice_tri -1 on an empty list), then also rebuild
-//       liste_appellation keeping its choice;
-//   LMDShapeButton6, Sortievin1: take out (message 18; repere_cave = -1);
-//   LMDShapeButton7: statistics (message 68 on an empty list), then move back to indice_tri.
+// The record windows the list opens. The statistics window is not part of the program yet: its
+// button stays disabled, with its caption and hint.
 void TForm_livre::wireRecordWindows() {
-    for (QPushButton* b : {LMDShapeButton4, LMDShapeButton5, LMDShapeButton6, LMDShapeButton7})
-        b->setEnabled(false);
-    for (QAction* a : {Ajouter1, Sortievin1, Modifier1})
-        a->setEnabled(false);
+    LMDShapeButton7->setEnabled(false);
+    connect(LMDShapeButton4, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton4Click);
+    connect(Modifier1, &QAction::triggered, this, &TForm_livre::LMDShapeButton4Click);
+    connect(liste_vins, &DataGrid::rowDoubleClicked, this, &TForm_livre::LMDShapeButton4Click);
+    connect(LMDShapeButton5, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton5Click);
+    connect(Ajouter1, &QAction::triggered, this, &TForm_livre::LMDShapeButton5Click);
+    // The take-out window is wired once it is part of the program.
+    LMDShapeButton6->setEnabled(false);
+    Sortievin1->setEnabled(false);
+}
+
+void TForm_livre::afterRecordWindow(bool keepAppellation) {
+    const QString appellation = liste_appellation->currentText();
+    try {
+        post_database();
+        FbQuery& query = Datamodule1->query_livre;
+        query.close();
+        query.open();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+    if (keepAppellation) {
+        // A new wine may bring a new appellation into the list.
+        creating_ = true;
+        liste_appellation->clear();
+        liste_appellation->addItem(lib_toutes[anglais]);
+        for (const QString& value : distinctValues(QStringLiteral("APPELLATION"))) {
+            if (!value.isEmpty())
+                liste_appellation->addItem(value);
+        }
+        const int index = liste_appellation->findText(appellation);
+        liste_appellation->setCurrentIndex(index < 0 ? 0 : index);
+        creating_ = false;
+    }
+    lastCriteria_.reset();
+    Cherch();
+    if (indice_tri != -1)
+        moveToKey(indice_tri);
+}
+
+void TForm_livre::LMDShapeButton4Click() {
+    indice_tri = currentKey();
+    if (indice_tri < 0) {
+        err(QStringLiteral("Aucun vin n'est sélectionné"), 18);
+        return;
+    }
+    {
+        TForm_zoom zoom(this);
+        execModal(zoom);
+    }
+    afterRecordWindow(false);
+}
+
+void TForm_livre::LMDShapeButton5Click() {
+    indice_tri = currentKey();
+    {
+        TForm_new entry(this);
+        execModal(entry);
+    }
+    afterRecordWindow(true);
 }
 
 void TForm_livre::setTexts() {
-    for (const ControlText& t : controlTexts) {
+    for (const LivreControlText& t : controlTexts) {
         const QString name = QString::fromLatin1(t.name);
         QObject* o = name == objectName() ? this : findChild<QObject*>(name);
         Q_ASSERT_X(o, "TForm_livre", t.name);

@@ -37,6 +37,8 @@ public:
     void LMDShapeButton1Click(); // OK: closes the window
     void LMDShapeButton2Click(); // print
     void LMDShapeButton3Click(); // help
+    void LMDShapeButton4Click(); // opens the current wine
+    void LMDShapeButton5Click(); // new wine
     void Supprimer1Click();
     void Copier1Click();
     void Importer1Click();
@@ -83,6 +85,8 @@ private:
     void fillLists();
     QStringList cellarPlacesInKeyOrder() const;
     QStringList distinctValues(const QString& column) const;
+    // After a record window: commit, read the list again, filter it and go back to indice_tri.
+    void afterRecordWindow(bool keepAppellation);
     // The criteria of the last filtering, while the list has not been read again since.
     std::optional<LivreCriteria> lastCriteria_;
     void openQuery(const QString& orderLine);

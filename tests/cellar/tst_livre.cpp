@@ -25,6 +25,9 @@
 #include "platform/datagrid.h"
 #include "platform/registry.h"
 #include "storage/placement.h"
+#include "records/Unouveau.h"
+#include "records/Uzoom.h"
+#include "records/winefields.h"
 #include "testenv.h"
 
 using placement::Cell;
@@ -184,6 +187,8 @@ private slots:
     void placeText();
     void printsBothLists_data();
     void printsBothLists();
+    void recordWindowsOpenFromTheList();
+    void typingNarrowsLikeAFullPass();
 };
 
 void TestLivre::filtersNarrowTheList() {
@@ -788,6 +793,75 @@ void TestLivre::printsBothLists() {
         QVERIFY2(!text.contains(squeezed(piece)),
                  qPrintable(piece + QStringLiteral(" in: ") + text));
     QLocale::setDefault(QLocale::c());
+}
+
+void TestLivre::recordWindowsOpenFromTheList() {
+    Cellar c;
+    QVERIFY(c.ok);
+    addWine({{"COULEUR", "Rouge"}, {"REGION", "Bordeaux"}, {"APPELLATION", "Pauillac"}, {"QUANTITE", 6}});
+    const int chinon = addWine({{"COULEUR", "Rouge"},
+                                {"PAYS", "France"},
+                                {"REGION", "Bordeaux"},
+                                {"APPELLATION", "Chinon"},
+                                {"QUANTITE", 3}});
+    TForm_livre w;
+    QVERIFY(Datamodule1->query_livre.locate(QStringLiteral("CLE"), chinon));
+    w.liste_vins->setCurrentRow(Datamodule1->query_livre.recNo());
+
+    // The editor opens on the current wine; what it saves is in the list when it closes.
+    c.env.sink.onExec = [](QDialog& d) {
+        auto* zoom = qobject_cast<TForm_zoom*>(&d);
+        if (!zoom)
+            return int(QDialog::Rejected);
+        zoom->fields->quantite->setText(QStringLiteral("2"));
+        zoom->fields->QuantiteExit();
+        zoom->LMDShapeButton1Click();
+        return int(QDialog::Accepted);
+    };
+    w.LMDShapeButton4Click();
+    QCOMPARE(c.env.sink.execClasses, QStringList{"TForm_zoom"});
+    QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+    QCOMPARE(indice_tri, chinon);
+    QCOMPARE(Datamodule1->scalar(QStringLiteral("SELECT QUANTITE FROM VTRO_CAVE WHERE CLE = ?"), {chinon}).toInt(), 2);
+    QCOMPARE(w.liste_vins->currentRow(), Datamodule1->query_livre.recNo());
+    QCOMPARE(Datamodule1->query_livre.field(QStringLiteral("CLE")).toInt(), chinon);
+    QCOMPARE(w.liste_vins->footerText(w.liste_vins->columnOfField(QStringLiteral("QUANTITE"))), QStringLiteral("8"));
+
+    // The new wine entry opens from the list; closed at once, it changes nothing.
+    c.env.sink.onExec = [](QDialog&) { return int(QDialog::Rejected); };
+    w.LMDShapeButton5Click();
+    QCOMPARE(c.env.sink.execClasses.last(), QStringLiteral("TForm_new"));
+    QCOMPARE(Datamodule1->query_livre.recordCount(), 2);
+    QVERIFY(!w.LMDShapeButton7->isEnabled()); // statistics: not part of the program yet
+}
+
+void TestLivre::typingNarrowsLikeAFullPass() {
+    Cellar c;
+    QVERIFY(c.ok);
+    addWine({{"COULEUR", "Rouge"}, {"REGION", "Bordeaux"}, {"APPELLATION", "Pauillac"}, {"MILLESIME", "2020"}});
+    addWine({{"COULEUR", "Rouge"}, {"REGION", "Bordeaux"}, {"APPELLATION", "Pomerol"}, {"MILLESIME", "2002"}});
+    addWine({{"COULEUR", "Blanc"}, {"REGION", "Loire"}, {"APPELLATION", "Vouvray"}, {"MILLESIME", "20"},
+             {"REMARQUES", "note 2"}});
+    TForm_livre w;
+    const auto shown = [&] {
+        QStringList appellations;
+        for (int r = 0; r < Datamodule1->query_livre.recordCount(); ++r)
+            appellations << Datamodule1->query_livre.valueAt(r, QStringLiteral("APPELLATION")).toString();
+        appellations.sort();
+        return appellations;
+    };
+    // Letter by letter, each list equals what a fresh window shows for the same text.
+    for (const QString& typed : {QStringLiteral("p"), QStringLiteral("po"), QStringLiteral("pom"),
+                                 QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("202"),
+                                 QStringLiteral("2020")}) {
+        w.recherche->setText(typed);
+        const QStringList narrowed = shown();
+        TForm_livre fresh;
+        fresh.recherche->setText(typed);
+        QCOMPARE(narrowed, shown());
+        w.recherche->setText(typed); // the fresh window shared the list: read it again as typed
+        QCOMPARE(shown(), narrowed);
+    }
 }
 
 QTEST_MAIN(TestLivre)
