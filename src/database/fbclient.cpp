@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <cstring>
+#include <optional>
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -17,16 +18,42 @@ IMaster* master() {
     return m;
 }
 
-// One status wrapper per call, disposed on every path.
+// The status of a call. Fetching a list makes several calls per row (each blob is opened, read
+// and closed), so the outermost call reuses one status object per thread rather than asking the
+// engine for a new one each time; a call made while another is under way gets its own.
 class Status {
 public:
-    Status() : status_(master()->getStatus()), wrapper_(status_) {}
-    ~Status() { status_->dispose(); }
-    ThrowStatusWrapper* operator&() { return &wrapper_; }
+    Status() : owned_(depth() > 0 ? master()->getStatus() : nullptr) {
+        ++depth();
+        if (owned_) {
+            wrapper_.emplace(owned_);
+        } else {
+            IStatus* shared = sharedStatus();
+            shared->init();
+            wrapper_.emplace(shared);
+        }
+    }
+    ~Status() {
+        --depth();
+        if (owned_)
+            owned_->dispose();
+    }
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+    ThrowStatusWrapper* operator&() { return &*wrapper_; }
 
 private:
-    IStatus* status_;
-    ThrowStatusWrapper wrapper_;
+    static int& depth() {
+        thread_local int d = 0;
+        return d;
+    }
+    static IStatus* sharedStatus() {
+        // Lives as long as the thread; the engine's exceptions carry clones of it.
+        thread_local IStatus* s = master()->getStatus();
+        return s;
+    }
+    IStatus* owned_;
+    std::optional<ThrowStatusWrapper> wrapper_;
 };
 
 QString formatStatus(const IStatus* status) {
