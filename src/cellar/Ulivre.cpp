@@ -27,6 +27,7 @@
 #include "database/database.h"
 #include "platform/uisink.h"
 #include "records/Unouveau.h"
+#include "records/Usortie.h"
 #include "records/Uzoom.h"
 #include "database/filters.h"
 #include "database/querymodel.h"
@@ -298,9 +299,8 @@ void TForm_livre::wireRecordWindows() {
     connect(liste_vins, &DataGrid::rowDoubleClicked, this, &TForm_livre::LMDShapeButton4Click);
     connect(LMDShapeButton5, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton5Click);
     connect(Ajouter1, &QAction::triggered, this, &TForm_livre::LMDShapeButton5Click);
-    // The take-out window is wired once it is part of the program.
-    LMDShapeButton6->setEnabled(false);
-    Sortievin1->setEnabled(false);
+    connect(LMDShapeButton6, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton6Click);
+    connect(Sortievin1, &QAction::triggered, this, &TForm_livre::LMDShapeButton6Click);
 }
 
 void TForm_livre::afterRecordWindow(bool keepAppellation) {
@@ -352,6 +352,20 @@ void TForm_livre::LMDShapeButton5Click() {
         execModal(entry);
     }
     afterRecordWindow(true);
+}
+
+void TForm_livre::LMDShapeButton6Click() {
+    indice_tri = currentKey();
+    if (indice_tri < 0) {
+        err(QStringLiteral("Aucun vin n'est sélectionné"), 18);
+        return;
+    }
+    repere_cave = -1;
+    {
+        TForm_exit out(this);
+        execModal(out);
+    }
+    afterRecordWindow(false);
 }
 
 void TForm_livre::setTexts() {

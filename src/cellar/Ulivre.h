@@ -39,6 +39,7 @@ public:
     void LMDShapeButton3Click(); // help
     void LMDShapeButton4Click(); // opens the current wine
     void LMDShapeButton5Click(); // new wine
+    void LMDShapeButton6Click(); // takes bottles out
     void Supprimer1Click();
     void Copier1Click();
     void Importer1Click();

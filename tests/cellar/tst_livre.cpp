@@ -26,6 +26,7 @@
 #include "platform/registry.h"
 #include "storage/placement.h"
 #include "records/Unouveau.h"
+#include "records/Usortie.h"
 #include "records/Uzoom.h"
 #include "records/winefields.h"
 #include "testenv.h"
@@ -832,6 +833,25 @@ void TestLivre::recordWindowsOpenFromTheList() {
     w.LMDShapeButton5Click();
     QCOMPARE(c.env.sink.execClasses.last(), QStringLiteral("TForm_new"));
     QCOMPARE(Datamodule1->query_livre.recordCount(), 2);
+
+    // The take-out opens on the current wine, nothing pre-ticked; taking both bottles removes it.
+    QVERIFY(Datamodule1->query_livre.locate(QStringLiteral("CLE"), chinon));
+    w.liste_vins->setCurrentRow(Datamodule1->query_livre.recNo());
+    repere_cave = 5;
+    c.env.sink.onExec = [](QDialog& d) {
+        auto* out = qobject_cast<TForm_exit*>(&d);
+        if (!out)
+            return int(QDialog::Rejected);
+        out->FormActivate();
+        out->qte_conso->setText(QStringLiteral("2"));
+        out->LMDShapeButton1Click();
+        return int(QDialog::Accepted);
+    };
+    w.LMDShapeButton6Click();
+    QCOMPARE(c.env.sink.execClasses.last(), QStringLiteral("TForm_exit"));
+    QCOMPARE(repere_cave, -1);
+    QCOMPARE(Datamodule1->query_livre.recordCount(), 1);
+    QCOMPARE(Datamodule1->scalar(QStringLiteral("SELECT QUANTITE FROM VTRO_CONSUME")).toInt(), 2);
     QVERIFY(!w.LMDShapeButton7->isEnabled()); // statistics: not part of the program yet
 }
 
