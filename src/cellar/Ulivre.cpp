@@ -420,6 +420,8 @@ void TForm_livre::FormCreate() {
 
         liste_vins->setColumns(defaultColumns());
         liste_vins->setFooterSumField(QStringLiteral("QUANTITE"));
+        liste_vins->setFooterSumProvider(
+            [](const QString& field) { return Datamodule1->query_livre.sum(field); });
 
         const std::optional<SavedGridLayout> saved = DataGrid::readSavedLayout(listName);
         bool opened = false;

@@ -291,10 +291,19 @@ QString DataGrid::footerText(int column) const {
     return QString();
 }
 
+void DataGrid::setFooterSumProvider(std::function<double(const QString& field)> provider) {
+    sumProvider_ = std::move(provider);
+    recomputeFooter();
+}
+
 void DataGrid::recomputeFooter() {
     sums_.clear();
     const QLocale locale;
     for (const QString& field : std::as_const(sumFields_)) {
+        if (sumProvider_) {
+            sums_ << sumProvider_(field);
+            continue;
+        }
         double sum = 0;
         const int logical = modelColumnOf(field);
         if (model_ && logical >= 0) {

@@ -76,6 +76,9 @@ public:
 
     // Sums of numeric fields over the rows shown, written under their columns.
     void setFooterSumField(const QString& field);
+    // Where the footer's totals come from when the data can add them up faster than the grid
+    // reading every row through the model (the rows in memory of a list query).
+    void setFooterSumProvider(std::function<double(const QString& field)> provider);
     void clearFooterSums();
     double footerSum(const QString& field) const;
     QString footerText(int column) const;
@@ -127,6 +130,7 @@ private:
     std::function<int(int)> scale_;
     QList<Column> columns_;
     QStringList sumFields_;
+    std::function<double(const QString& field)> sumProvider_;
     QList<double> sums_;
     bool applying_ = false;
     bool resetting_ = false;
