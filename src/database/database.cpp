@@ -19,8 +19,9 @@ void writeSoftwareValue(const QString& name, const QString& value) {
         key.writeString(name, value);
 }
 
-// Builds a new database file; false (with the file removed) when the engine refuses.
-bool createDatabaseFile(const QString& path) {
+// Builds a new database file; false (with the file removed and the engine's words in
+// `engineText`) when the engine refuses.
+bool createDatabaseFile(const QString& path, QString& engineText) {
     try {
         Datamodule1->createDatabase(path);
         {
@@ -30,7 +31,8 @@ bool createDatabaseFile(const QString& path) {
             ddl.commit();
         }
         Datamodule1->disconnect();
-    } catch (const fb::Error&) {
+    } catch (const fb::Error& e) {
+        engineText = e.text();
         // A half-built file would be opened as if it were complete at the next start.
         try {
             Datamodule1->disconnect();
@@ -45,15 +47,27 @@ bool createDatabaseFile(const QString& path) {
 
 } // namespace
 
+namespace {
+
+// One message, in the user's language, with the folder and the engine's own words; the next
+// start then looks in the per-user folder instead of failing again on the same one.
+void reportDatabaseFailure(bool creating, const QString& engineText) {
+    const QString text = creating ? byLanguage(QStringLiteral("Erreur lors de la création de la base de données, répertoire : "),
+                                               QStringLiteral("Error during database creation, directory :"))
+                                  : byLanguage(QStringLiteral("Problème de connexion à la base de données, répertoire :"),
+                                               QStringLiteral("Error during database connection, directory :"));
+    err(text + database_path + (engineText.isEmpty() ? QString() : QStringLiteral("\n\n") + engineText), 0);
+    writeSoftwareValue(QStringLiteral("Path_Database"), netdirpath);
+}
+
+} // namespace
+
 bool check_database() {
     const QString path = database_file_path();
     if (!QFile::exists(path)) {
-        if (!createDatabaseFile(path)) {
-            err(byLanguage(QStringLiteral("Erreur lors de la création de la base de données, répertoire : "),
-                           QStringLiteral("Error during database creation, directory :")) +
-                    database_path,
-                0);
-            writeSoftwareValue(QStringLiteral("Path_Database"), netdirpath);
+        QString engineText;
+        if (!createDatabaseFile(path, engineText)) {
+            reportDatabaseFailure(true, engineText);
             return false;
         }
     }
@@ -62,26 +76,16 @@ bool check_database() {
 
     try {
         Datamodule1->connect(path);
-    } catch (const fb::Error&) {
-        err(byLanguage(QStringLiteral("Problème de connexion à la base de données, répertoire :"),
-                       QStringLiteral("Error during database connection, directory :")) +
-                database_path,
-            0);
-        writeSoftwareValue(QStringLiteral("Path_Database"), netdirpath);
-        return false;
-    }
-    try {
         for (FbTable* t : Datamodule1->tables())
             t->open();
         rempli_base_vide();
-    } catch (const fb::Error&) {
-        // Connected, but the file does not hold the cellar's tables.
-        Datamodule1->disconnect();
-        err(byLanguage(QStringLiteral("Problème de connexion à la base de données, répertoire :"),
-                       QStringLiteral("Error during database connection, directory :")) +
-                database_path,
-            0);
-        writeSoftwareValue(QStringLiteral("Path_Database"), netdirpath);
+    } catch (const fb::Error& e) {
+        // Not a database, or a file that does not hold the cellar's tables.
+        try {
+            Datamodule1->disconnect();
+        } catch (const fb::Error&) {
+        }
+        reportDatabaseFailure(false, e.text());
         return false;
     }
     return true;

@@ -157,64 +157,62 @@ bool Query_livreFilterRecord(const RecordView& record) {
     return accept;
 }
 
-bool query_achatFilterRecord(const RecordView& record) {
+namespace {
+
+// The purchases and the consumption lists filter alike; they differ in the date that places a
+// row in the period and in the fields the search text looks at.
+struct HistoryFilter {
+    QString dateField;
+    std::initializer_list<QString> textFields;
+    std::initializer_list<QString> memoFields;
+};
+
+bool historyFilterRecord(const RecordView& record, const HistoryFilter& f) {
     const QString& all = lib_toutes[anglais];
     bool accept = true;
 
-    const QVariant appellation = record.value(QStringLiteral("APPELLATION"));
+    const QVariant appellation = record.value(F("APPELLATION"));
     if (r_appel != all && !isNull(appellation))
         accept = appellation.toString() == r_appel;
 
-    const QVariant colour = record.value(QStringLiteral("COULEUR"));
+    const QVariant colour = record.value(F("COULEUR"));
     if (r_coul != all && !isNull(colour))
         accept = accept && colour.toString() == r_coul;
 
-    accept = accept && inPeriod(record.value(QStringLiteral("DATE_ACHAT")));
+    accept = accept && inPeriod(record.value(f.dateField));
 
     if (!r_chaine.isEmpty() && accept) {
         const QString& needle = upperCriterion();
-        bool found = anyContains(record, {F("COULEUR"), F("REGION"), F("PAYS"), F("APPELLATION"), F("DOMAINE"), F("PROPRIETAIRE"), F("LIEU")},
-                                 needle);
+        bool found = anyContains(record, f.textFields, needle);
         int number = 0;
         if (!found && integerCriterion(number))
-            found = numericEquals(record.value(QStringLiteral("MILLESIME")), number);
-        if (!found)
-            found = memoContains(record, QStringLiteral("REMARQUE"), needle);
+            found = numericEquals(record.value(F("MILLESIME")), number);
+        for (const QString& memo : f.memoFields) {
+            if (!found)
+                found = memoContains(record, memo, needle);
+        }
         accept = accept && found;
     }
     return accept;
 }
 
+} // namespace
+
+bool query_achatFilterRecord(const RecordView& record) {
+    return historyFilterRecord(
+        record, {F("DATE_ACHAT"),
+                 {F("COULEUR"), F("REGION"), F("PAYS"), F("APPELLATION"), F("DOMAINE"), F("PROPRIETAIRE"), F("LIEU")},
+                 {F("REMARQUE")}});
+}
+
 bool query_consoFilterRecord(const RecordView& record) {
+    // A guest's name alone decides: the other criteria do not count.
     if (!r_invite.isEmpty()) {
-        const QVariant guest = record.value(QStringLiteral("INVITE"));
+        const QVariant guest = record.value(F("INVITE"));
         return !isNull(guest) && guest.toString() == r_invite;
     }
-    const QString& all = lib_toutes[anglais];
-    bool accept = true;
-
-    const QVariant appellation = record.value(QStringLiteral("APPELLATION"));
-    if (r_appel != all && !isNull(appellation))
-        accept = appellation.toString() == r_appel;
-
-    const QVariant colour = record.value(QStringLiteral("COULEUR"));
-    if (r_coul != all && !isNull(colour))
-        accept = accept && colour.toString() == r_coul;
-
-    accept = accept && inPeriod(record.value(QStringLiteral("DATE_CONSO")));
-
-    if (!r_chaine.isEmpty() && accept) {
-        const QString& needle = upperCriterion();
-        bool found = anyContains(record, {F("COULEUR"), F("REGION"), F("PAYS"), F("APPELLATION"), F("DOMAINE"), F("PROPRIETAIRE"), F("LIEU"), F("INVITE")},
-                                 needle);
-        int number = 0;
-        if (!found && integerCriterion(number))
-            found = numericEquals(record.value(QStringLiteral("MILLESIME")), number);
-        if (!found)
-            found = memoContains(record, QStringLiteral("REMARQUE_ACHAT"), needle);
-        if (!found)
-            found = memoContains(record, QStringLiteral("REMARQUE_CONSO"), needle);
-        accept = accept && found;
-    }
-    return accept;
+    return historyFilterRecord(record, {F("DATE_CONSO"),
+                                        {F("COULEUR"), F("REGION"), F("PAYS"), F("APPELLATION"), F("DOMAINE"),
+                                         F("PROPRIETAIRE"), F("LIEU"), F("INVITE")},
+                                        {F("REMARQUE_ACHAT"), F("REMARQUE_CONSO")}});
 }

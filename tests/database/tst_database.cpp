@@ -158,8 +158,10 @@ void TestDatabase::unwritableFolderReportsCreationFailure() {
     OpenDatabase db;
     QVERIFY(!check_database());
     QCOMPARE(env.sink.warnings.size(), size_t(1));
-    QCOMPARE(env.sink.lastWarning(),
-             QStringLiteral("Erreur lors de la création de la base de données, répertoire : ") + database_path);
+    // The message of the design with the folder, then the engine's own words.
+    const QString created = QStringLiteral("Erreur lors de la création de la base de données, répertoire : ") + database_path;
+    QVERIFY2(env.sink.lastWarning().startsWith(created + QStringLiteral("\n\n")), qPrintable(env.sink.lastWarning()));
+    QVERIFY(env.sink.lastWarning().size() > created.size() + 2);
     QCOMPARE(softwareValue(QStringLiteral("Path_Database")), netdirpath);
     QVERIFY(!Datamodule1->connected());
 }
@@ -174,7 +176,9 @@ void TestDatabase::nonDatabaseFileIsLeftUntouched() {
     file.close();
     OpenDatabase db;
     QVERIFY(!check_database());
-    QCOMPARE(env.sink.lastWarning(), QStringLiteral("Error during database connection, directory :") + database_path);
+    const QString connection = QStringLiteral("Error during database connection, directory :") + database_path;
+    QVERIFY2(env.sink.lastWarning().startsWith(connection + QStringLiteral("\n\n")), qPrintable(env.sink.lastWarning()));
+    QCOMPARE(env.sink.warnings.size(), size_t(1));
     QCOMPARE(softwareValue(QStringLiteral("Path_Database")), netdirpath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
