@@ -49,14 +49,6 @@ const QString none = QStringLiteral("None");
 // The size the pages were laid out for; the window conventions scale it to the screen.
 constexpr QSize designedSize(600, 470);
 
-struct ControlText {
-    const char* name;
-    const char* captionFr;
-    const char* captionEn;
-    const char* hintFr;
-    const char* hintEn;
-};
-
 // Captions and hints, French and English side by side. A null caption or hint is not set.
 const ControlText controlTexts[] = {
     {"TForm_option", "Options de Vintrelo", "Vintrelo Options", nullptr, nullptr},
@@ -140,24 +132,6 @@ const ControlText controlTexts[] = {
     {"LMDShapeButton2", "A&nnuler", "&Cancel", "Annuler", "Cancel"},
     {"LMDShapeButton3", "&Aide", "&Help", "Aide", "Help"},
 };
-
-QString pick(const char* french, const char* english) {
-    return QString::fromUtf8(anglais == 1 ? english : french);
-}
-
-void setCaption(QWidget* window, QWidget* w, const QString& caption) {
-    if (w == window)
-        w->setWindowTitle(caption);
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->setText(caption);
-    else if (auto* label = qobject_cast<QLabel*>(w))
-        label->setText(caption);
-    else if (auto* group = qobject_cast<QGroupBox*>(w))
-        group->setTitle(caption);
-    else if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
-        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-            tabs->setTabText(tabs->indexOf(w), caption);
-}
 
 QString withoutTrailingSeparator(QString folder) {
     while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
@@ -473,17 +447,7 @@ void TForm_option::FormCreate() {
 }
 
 void TForm_option::setTexts() {
-    for (const ControlText& t : controlTexts) {
-        const QString name = QString::fromLatin1(t.name);
-        QWidget* w = name == objectName() ? this : findChild<QWidget*>(name);
-        Q_ASSERT_X(w, "TForm_option", t.name);
-        if (!w)
-            continue;
-        if (t.captionFr)
-            setCaption(this, w, pick(t.captionFr, t.captionEn));
-        if (t.hintFr)
-            w->setToolTip(pick(t.hintFr, t.hintEn));
-    }
+    applyControlTexts(this, controlTexts, MissingControls::Forbidden);
     type_ecran->setItems(
         anglais == 1 ? QStringList{QStringLiteral("Screen 4/3"), QStringLiteral("Screen 16/9")}
                      : QStringList{QStringLiteral("Ecran 4/3"), QStringLiteral("Ecran 16/9")});

@@ -1,11 +1,39 @@
 #include "windowstyle.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QWidget>
 
 #include "Uglobale.h"
 #include "helpers.h"
+
+namespace {
+
+QString pick(const char* french, const char* english) {
+    return QString::fromUtf8(anglais == 1 ? english : french);
+}
+
+void setCaption(QWidget* window, QWidget* w, const QString& caption) {
+    if (w == window)
+        w->setWindowTitle(caption);
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(caption);
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(caption);
+    else if (auto* group = qobject_cast<QGroupBox*>(w))
+        group->setTitle(caption);
+    else if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
+            tabs->setTabText(tabs->indexOf(w), caption);
+}
+
+} // namespace
 
 WindowLook currentLook() {
     WindowLook look;
@@ -38,4 +66,28 @@ void styleWindow(QWidget* window, QSize designedSize, std::function<void()> onOk
     c.onCancel = std::move(onCancel);
     c.onHelp = openHelp;
     applyWindowConventions(window, c);
+}
+
+void applyControlTexts(QWidget* window, std::span<const ControlText> texts,
+                       MissingControls missing) {
+    for (const ControlText& t : texts) {
+        const QString name = QString::fromLatin1(t.name);
+        // Widgets first: a popup menu's items are actions, found only when no widget has the name.
+        QWidget* w = window->objectName() == name ? window : window->findChild<QWidget*>(name);
+        if (!w) {
+            if (auto* action = window->findChild<QAction*>(name)) {
+                if (t.captionFr)
+                    action->setText(pick(t.captionFr, t.captionEn));
+                if (t.hintFr)
+                    action->setToolTip(pick(t.hintFr, t.hintEn));
+                continue;
+            }
+            Q_ASSERT_X(missing == MissingControls::Allowed, "applyControlTexts", t.name);
+            continue;
+        }
+        if (t.captionFr)
+            setCaption(window, w, pick(t.captionFr, t.captionEn));
+        if (t.hintFr)
+            w->setToolTip(pick(t.hintFr, t.hintEn));
+    }
 }

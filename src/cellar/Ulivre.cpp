@@ -48,16 +48,8 @@ const QString obsoleteListName = QStringLiteral("CellarBook");
 
 constexpr QSize designedSize(800, 560);
 
-struct LivreControlText {
-    const char* name;
-    const char* captionFr;
-    const char* captionEn;
-    const char* hintFr;
-    const char* hintEn;
-};
-
 // Captions and hints, French and English side by side. A null caption or hint is not set.
-const LivreControlText controlTexts[] = {
+const ControlText controlTexts[] = {
     {"TForm_livre", "Livre de cave", "Cellar book", nullptr, nullptr},
     {"liste_vins", nullptr, nullptr, "Liste des vins", "List of wines"},
     {"BitBtn2", "Pas de Filtre", "No filter", "Supprime tous les critères de recherche",
@@ -87,10 +79,6 @@ const LivreControlText controlTexts[] = {
     {"select_cave", "Afficher :", "Display :", "Filtre sur l'affichage des vins",
      "Filter on wines list"},
 };
-
-QString pick(const char* french, const char* english) {
-    return QString::fromUtf8(anglais == 1 ? english : french);
-}
 
 int scaled(int a) {
     return scale_ecran ? scale(a) : a;
@@ -369,37 +357,13 @@ void TForm_livre::LMDShapeButton6Click() {
 }
 
 void TForm_livre::setTexts() {
-    for (const LivreControlText& t : controlTexts) {
-        const QString name = QString::fromLatin1(t.name);
-        QObject* o = name == objectName() ? this : findChild<QObject*>(name);
-        Q_ASSERT_X(o, "TForm_livre", t.name);
-        if (!o)
-            continue;
-        const QString caption = t.captionFr ? pick(t.captionFr, t.captionEn) : QString();
-        const QString hint = t.hintFr ? pick(t.hintFr, t.hintEn) : QString();
-        if (auto* action = qobject_cast<QAction*>(o)) {
-            if (t.captionFr)
-                action->setText(caption);
-            if (t.hintFr)
-                action->setToolTip(hint);
-            continue;
-        }
-        auto* w = static_cast<QWidget*>(o);
-        if (t.captionFr) {
-            if (w == this)
-                setWindowTitle(caption);
-            else if (auto* label = qobject_cast<QLabel*>(w))
-                label->setText(caption);
-            else if (auto* button = qobject_cast<QPushButton*>(w)) {
-                button->setText(caption);
-                // The face's border takes room the style does not count in the size hint.
-                button->setMinimumWidth(
-                    std::max(64, button->fontMetrics().horizontalAdvance(caption) + 36));
-            } else if (auto* box = qobject_cast<QGroupBox*>(w))
-                box->setTitle(caption);
-        }
-        if (t.hintFr)
-            w->setToolTip(hint);
+    applyControlTexts(this, controlTexts, MissingControls::Forbidden);
+    for (const ControlText& t : controlTexts) {
+        auto* button = t.captionFr ? findChild<QPushButton*>(QString::fromLatin1(t.name)) : nullptr;
+        // The face's border takes room the style does not count in the size hint.
+        if (button)
+            button->setMinimumWidth(
+                std::max(64, button->fontMetrics().horizontalAdvance(button->text()) + 36));
     }
     const QStringList modes =
         anglais == 1 ? QStringList{QStringLiteral("All wines"), QStringLiteral("Ready to drink"),

@@ -25,14 +25,6 @@ namespace {
 constexpr QSize designedSize(560, 450);
 const QString widthsKey = QStringLiteral("Software\\Vintrelo\\Grid\\List_Wine");
 
-struct ControlText {
-    const char* name;
-    const char* captionFr;
-    const char* captionEn;
-    const char* hintFr;
-    const char* hintEn;
-};
-
 // Captions and hints, French and English side by side. A null caption or hint is not set.
 const ControlText controlTexts[] = {
     {"TForm_caract", "Caractéristiques d'un vin", "Wine features", nullptr, nullptr},
@@ -150,24 +142,7 @@ void TForm_caract::buildControls() {
 }
 
 void TForm_caract::FormCreate() {
-    for (const ControlText& t : controlTexts) {
-        QWidget* w = objectName() == QLatin1String(t.name)
-                         ? this
-                         : findChild<QWidget*>(QString::fromLatin1(t.name));
-        if (!w)
-            continue;
-        if (t.captionFr) {
-            const QString caption = pick(t.captionFr, t.captionEn);
-            if (w == this)
-                setWindowTitle(caption);
-            else if (auto* b = qobject_cast<QPushButton*>(w))
-                b->setText(caption);
-            else if (auto* l = qobject_cast<QLabel*>(w))
-                l->setText(caption);
-        }
-        if (t.hintFr)
-            w->setToolTip(pick(t.hintFr, t.hintEn));
-    }
+    applyControlTexts(this, controlTexts);
     liste_plats->setScale(designScale());
     liste_plats->setTitles(QStringList{QStringLiteral("Type"), pick("Plats", "Dishes")});
     liste_plats->setColumnWidths({50, 200});

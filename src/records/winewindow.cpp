@@ -1,18 +1,13 @@
 #include "winewindow.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QStyle>
-#include <QTabWidget>
 #include <algorithm>
 
 #include "Ucaract.h"
@@ -26,25 +21,6 @@
 #include "platform/uisink.h"
 
 namespace {
-
-QString pick(const char* french, const char* english) {
-    return QString::fromUtf8(anglais == 1 ? english : french);
-}
-
-void setCaption(QWidget* window, QWidget* w, const QString& caption) {
-    if (w == window) {
-        w->setWindowTitle(caption);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        button->setText(caption);
-    } else if (auto* label = qobject_cast<QLabel*>(w)) {
-        label->setText(caption);
-    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-        group->setTitle(caption);
-    } else if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget())) {
-        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget()))
-            tabs->setTabText(tabs->indexOf(w), caption);
-    }
-}
 
 QPushButton* recordButton(QWidget* window, const char* name, const QIcon& icon = {}) {
     auto* b = new QPushButton(window);
@@ -120,19 +96,6 @@ int compareNames(const QString& a, const QString& b) {
 }
 
 } // namespace
-
-void applyControlTexts(QWidget* window, std::span<const ControlText> texts) {
-    for (const ControlText& t : texts) {
-        const QString name = QString::fromLatin1(t.name);
-        QWidget* w = window->objectName() == name ? window : window->findChild<QWidget*>(name);
-        if (!w)
-            continue;
-        if (t.captionFr)
-            setCaption(window, w, pick(t.captionFr, t.captionEn));
-        if (t.hintFr)
-            w->setToolTip(pick(t.hintFr, t.hintEn));
-    }
-}
 
 RecordButtons makeRecordButtons(QWidget* window, bool recordTools) {
     RecordButtons b;

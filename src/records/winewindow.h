@@ -9,23 +9,14 @@
 #include <QVariant>
 #include <span>
 
+#include "app/windowstyle.h"
+
 class DateCombo;
 class HeaderList;
 class QComboBox;
 class QHBoxLayout;
 class QPushButton;
 class QWidget;
-
-// One control's caption and hint in both languages, found by object name. A null text leaves
-// that part alone. A tab page's caption is its tab's text; the window's is its title.
-struct ControlText {
-    const char* name;
-    const char* captionFr;
-    const char* captionEn;
-    const char* hintFr;
-    const char* hintEn;
-};
-void applyControlTexts(QWidget* window, std::span<const ControlText> texts);
 
 struct RecordButtons {
     QPushButton* LMDShapeButton1 = nullptr; // OK
