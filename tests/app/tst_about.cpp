@@ -14,17 +14,12 @@
 #include "database/database.h"
 #include "platform/registry.h"
 #include "platform/systeminfo.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 namespace {
 
 const QString optionsKey = QStringLiteral("Software\\Vintrelo\\Options");
-
-struct OpenDatabase {
-    TDatamodule1 module;
-    OpenDatabase() { Datamodule1 = &module; }
-    ~OpenDatabase() { Datamodule1 = nullptr; }
-};
 
 void addAppellation(const AppellationFacts& f, const QString& dishesUs = QString()) {
     Datamodule1->execSql(

@@ -18,15 +18,10 @@
 #include "platform/registry.h"
 #include "platform/ribbon.h"
 #include "platform/singleinstance.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 namespace {
-
-struct OpenDatabase {
-    TDatamodule1 module;
-    OpenDatabase() { Datamodule1 = &module; }
-    ~OpenDatabase() { Datamodule1 = nullptr; }
-};
 
 QStringList column(const QString& sql) {
     FbQuery q(*Datamodule1);

@@ -19,6 +19,7 @@
 #include "database/database.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 namespace {
@@ -47,12 +48,6 @@ struct World {
         QFile f(env.settingsFile());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-};
-
-struct OpenDatabase {
-    TDatamodule1 module;
-    OpenDatabase() { Datamodule1 = &module; }
-    ~OpenDatabase() { Datamodule1 = nullptr; }
 };
 
 QString value(const QString& keyPath, const QString& name) {

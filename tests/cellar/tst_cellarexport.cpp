@@ -16,15 +16,10 @@
 #include "database/database.h"
 #include "platform/filechooser.h"
 #include "storage/placement.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 namespace {
-
-struct OpenDatabase {
-    TDatamodule1 module;
-    OpenDatabase() { Datamodule1 = &module; }
-    ~OpenDatabase() { Datamodule1 = nullptr; }
-};
 
 // Answers the save dialog and remembers what it was asked.
 struct ScriptedChooser : FileChooser {

@@ -10,18 +10,13 @@
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/filechooser.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 namespace {
 
 // Column name -> value as text.
 using Values = QHash<QString, QString>;
-
-struct OpenDatabase {
-    TDatamodule1 module;
-    OpenDatabase() { Datamodule1 = &module; }
-    ~OpenDatabase() { Datamodule1 = nullptr; }
-};
 
 // Answers the open dialog with a path and remembers what it was asked.
 struct ScriptedChooser : FileChooser {

@@ -29,6 +29,7 @@
 #include "records/Usortie.h"
 #include "records/Uzoom.h"
 #include "records/winefields.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 using placement::Cell;
@@ -40,25 +41,13 @@ namespace {
 const QString gridKey = QStringLiteral("Software\\Vintrelo\\Grid\\List_CellarBook");
 
 // One case's world: settings, a fresh database and the data module.
-struct Cellar {
-    TestEnv env;
-    TDatamodule1 module;
+struct Cellar : TestCellar {
     bool ok = false;
     Cellar() {
-        Datamodule1 = &module;
         scale_ecran = false;
         ok = check_database();
     }
-    ~Cellar() { Datamodule1 = nullptr; }
 };
-
-int addRow(FbTable& table, const QVariantMap& fields) {
-    table.append();
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        table.setField(it.key(), it.value());
-    table.post();
-    return table.value(QStringLiteral("CLE")).toInt();
-}
 
 int addWine(const QVariantMap& fields) {
     return addRow(Datamodule1->base_cave, fields);

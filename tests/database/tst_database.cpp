@@ -9,16 +9,10 @@
 #include "database/database.h"
 #include "database/schema.h"
 #include "platform/registry.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 namespace {
-
-// The data module of one test case, connected to a fresh or existing file of the case's folder.
-struct OpenDatabase {
-    TDatamodule1 module;
-    OpenDatabase() { Datamodule1 = &module; }
-    ~OpenDatabase() { Datamodule1 = nullptr; }
-};
 
 QStringList column(const QString& sql) {
     FbQuery q(*Datamodule1);

@@ -17,20 +17,14 @@
 #include "platform/registry.h"
 #include "records/Ucaract.h"
 #include "records/caractlists.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 namespace {
 
 // A fresh database in the case's folder, with the data module in place.
-struct Cellar {
-    TestEnv env;
-    TDatamodule1 module;
-    bool ready = false;
-    Cellar() {
-        Datamodule1 = &module;
-        ready = check_database();
-    }
-    ~Cellar() { Datamodule1 = nullptr; }
+struct Cellar : TestCellar {
+    bool ready = check_database();
 };
 
 // A red Pomerol (France, Bordeaux) with its advice in both languages.

@@ -24,6 +24,7 @@
 #include "records/winepicture.h"
 #include "records/wineplacement.h"
 #include "storage/placement.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 using placement::Cell;
@@ -32,22 +33,7 @@ using placement::CellState;
 
 namespace {
 
-struct World {
-    TestEnv env;
-    TDatamodule1 module;
-    World() { Datamodule1 = &module; }
-    ~World() { Datamodule1 = nullptr; }
-};
-
 const QString rackName = QStringLiteral("Casier A");
-
-QVariant scalar(const QString& sql, const QVariantList& params = {}) {
-    return Datamodule1->scalar(sql, params);
-}
-
-int count(const QString& table) {
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
 
 QStringList rows(const QString& sql) {
     FbQuery q(*Datamodule1);
@@ -61,13 +47,6 @@ QStringList rows(const QString& sql) {
         out << cells.join(QLatin1Char('|'));
     }
     return out;
-}
-
-void addRow(FbTable& table, const QVariantMap& values) {
-    table.append();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        table.setField(it.key(), it.value());
-    table.post();
 }
 
 void addRack(int rows, int cols) {
@@ -160,7 +139,7 @@ void TestNewWine::blankEntry_data() {
 void TestNewWine::blankEntry() {
     QFETCH(int, language);
     QFETCH(QStringList, expected);
-    World w;
+    TestCellar w;
     anglais = language;
     QVERIFY(check_database());
     addRack(3, 4);
@@ -196,7 +175,7 @@ void TestNewWine::blankEntry() {
 }
 
 void TestNewWine::stockZeroWritesNothing() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack(2, 2);
     TForm_new form;
@@ -213,7 +192,7 @@ void TestNewWine::stockZeroWritesNothing() {
 }
 
 void TestNewWine::twoWinesInARow() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     TForm_new form;
     form.show();
@@ -277,7 +256,7 @@ void TestNewWine::twoWinesInARow() {
 }
 
 void TestNewWine::maturityByColourAndRegion() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRow(Datamodule1->base_mature,
            {{"COULEUR", "Rouge"}, {"PAYS", "Espagne"}, {"REGION", "Bordeaux"}, {"MATURITE", 7}});
@@ -302,7 +281,7 @@ void TestNewWine::newDomain_data() {
 void TestNewWine::newDomain() {
     QFETCH(int, language);
     QFETCH(QString, stored);
-    World w;
+    TestCellar w;
     anglais = language;
     QVERIFY(check_database());
     TForm_new form;
@@ -322,7 +301,7 @@ void TestNewWine::newDomain() {
 }
 
 void TestNewWine::appellationWithApostrophe() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRow(Datamodule1->base_appellation, {{"APPELLATION", "Château d'Yquem"},
                                            {"COULEUR", "Blanc"},
@@ -349,7 +328,7 @@ void TestNewWine::appellationWithApostrophe() {
 }
 
 void TestNewWine::placingStopsAtTheStock() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack(2, 3);
     TForm_new form;
@@ -390,7 +369,7 @@ void TestNewWine::placingStopsAtTheStock() {
 }
 
 void TestNewWine::failedSaveWritesNothing() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack(2, 2);
     TForm_new form;
@@ -426,7 +405,7 @@ void TestNewWine::closingWays_data() {
 void TestNewWine::closingWays() {
     QFETCH(QString, way);
     QFETCH(bool, widthsSaved);
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack(2, 2);
     const QString mapBefore = rackMap().text();

@@ -21,6 +21,7 @@
 #include "records/Usticker.h"
 #include "records/sortieplaces.h"
 #include "storage/placement.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 using placement::Cell;
@@ -29,33 +30,10 @@ using placement::CellState;
 
 namespace {
 
-struct World {
-    TestEnv env;
-    TDatamodule1 module;
-    World() { Datamodule1 = &module; }
-    ~World() { Datamodule1 = nullptr; }
-};
-
 const QString cellar = QStringLiteral("Cave Principale");
 const QString rackName = QStringLiteral("Casier A");
 // Six cells of "Casier A" (3 rows, 4 columns, 1 level), in the order the wine lists them.
 const QList<Cell> sixCells{{1, 1, 1}, {1, 2, 1}, {2, 3, 1}, {2, 4, 1}, {3, 1, 1}, {3, 2, 1}};
-
-QVariant scalar(const QString& sql, const QVariantList& params = {}) {
-    return Datamodule1->scalar(sql, params);
-}
-
-int count(const QString& table) {
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
-
-int addRow(FbTable& table, const QVariantMap& values) {
-    table.append();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        table.setField(it.key(), it.value());
-    table.post();
-    return table.field(QStringLiteral("CLE")).toInt();
-}
 
 // A red Pauillac of 2015, six bottles, from purchase 40; `changes` override the defaults.
 int addWine(const QVariantMap& changes = {}) {
@@ -327,7 +305,7 @@ void TestSortie::takeOut() {
     QFETCH(QList<int>, ticks);
     QFETCH(int, stockAfter);
     QFETCH(QList<int>, stayingLines);
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack();
     const int cle = addWine();
@@ -361,7 +339,7 @@ void TestSortie::takeOut() {
 }
 
 void TestSortie::consumptionCarriesTheWine() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::darkRed);
@@ -432,7 +410,7 @@ void TestSortie::consumptionCarriesTheWine() {
 }
 
 void TestSortie::untickedRackLineRebuiltInEditorForm() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack();
     const int cle = addWine({{"QUANTITE", 2}});
@@ -474,7 +452,7 @@ void TestSortie::refused() {
     QFETCH(QString, taken);
     QFETCH(QList<int>, ticks);
     QFETCH(QString, message);
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack();
     const int cle = addWine();
@@ -522,7 +500,7 @@ void TestSortie::bottleHandedOverByTheRackView() {
     QFETCH(bool, rackMode);
     QFETCH(int, handedOver);
     QFETCH(QList<int>, ticked);
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     select_loc = rackMode;
     addRack();
@@ -551,7 +529,7 @@ void TestSortie::bottleHandedOverByTheRackView() {
 }
 
 void TestSortie::previousNextDiscardTheTyping() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     // The cellar book lists them by vintage.
     const int first = addWine({{"MILLESIME", "2010"}, {"QUANTITE", 2}});
@@ -612,7 +590,7 @@ void TestSortie::failedSaveWritesNothing() {
     QFETCH(QString, taken);
     QFETCH(QString, refusal);
     QFETCH(QString, shown);
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     TDatamodule1& dm = *Datamodule1;
     addRack();
@@ -661,7 +639,7 @@ void TestSortie::failedSaveWritesNothing() {
 }
 
 void TestSortie::vanishedWineSavesNothing() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     const int cle = addWine();
     indice_tri = cle;
@@ -676,7 +654,7 @@ void TestSortie::vanishedWineSavesNothing() {
 }
 
 void TestSortie::childWindowsOnTheWineShown() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addWine({{"MILLESIME", "2011"}});
     const int cle = addWine({{"MILLESIME", "2016"}});
@@ -726,7 +704,7 @@ void TestSortie::captionsFollowLanguage() {
     QFETCH(int, language);
     QFETCH(QStringList, captions);
     QFETCH(QString, stockHint);
-    World w;
+    TestCellar w;
     anglais = language;
     QVERIFY(check_database());
     addRack();

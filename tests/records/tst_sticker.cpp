@@ -20,19 +20,13 @@
 #include "database/database.h"
 #include "records/Usticker.h"
 #include "records/stickerlabel.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 namespace {
 
-struct Cellar {
-    TestEnv env;
-    TDatamodule1 module;
-    bool ready = false;
-    Cellar() {
-        Datamodule1 = &module;
-        ready = check_database();
-    }
-    ~Cellar() { Datamodule1 = nullptr; }
+struct Cellar : TestCellar {
+    bool ready = check_database();
 };
 
 // Appends and posts a wine; base_cave stays on it, as the record windows leave it.

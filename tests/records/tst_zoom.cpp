@@ -34,6 +34,7 @@
 #include "records/winepicture.h"
 #include "records/wineplacement.h"
 #include "storage/placement.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 using placement::Cell;
@@ -42,31 +43,8 @@ using placement::CellState;
 
 namespace {
 
-struct World {
-    TestEnv env;
-    TDatamodule1 module;
-    World() { Datamodule1 = &module; }
-    ~World() { Datamodule1 = nullptr; }
-};
-
 const QString cellar = QStringLiteral("Cave Principale");
 const QString rackName = QStringLiteral("Casier A");
-
-QVariant scalar(const QString& sql, const QVariantList& params = {}) {
-    return Datamodule1->scalar(sql, params);
-}
-
-int count(const QString& table) {
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
-}
-
-int addRow(FbTable& table, const QVariantMap& values) {
-    table.append();
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        table.setField(it.key(), it.value());
-    table.post();
-    return table.field(QStringLiteral("CLE")).toInt();
-}
 
 // A red Pauillac of 2015, six bottles, bought on 1 March 2020; `changes` override the defaults.
 int addWine(const QVariantMap& changes = {}) {
@@ -273,7 +251,7 @@ void TestZoom::apogeeRule() {
     QFETCH(QString, vintage);
     QFETCH(QString, maturityCountry);
     QFETCH(QString, expected);
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRow(
         Datamodule1->base_mature,
@@ -298,7 +276,7 @@ void TestZoom::apogeeRule() {
 }
 
 void TestZoom::adviceOfTheAppellation() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRow(Datamodule1->base_appellation, {{"APPELLATION", "Pauillac"},
                                            {"COULEUR", "Rouge"},
@@ -352,7 +330,7 @@ void TestZoom::adviceOfTheAppellation() {
 }
 
 void TestZoom::priceTypedWithEitherSeparator() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     struct FrenchLocale {
         FrenchLocale() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
@@ -372,7 +350,7 @@ void TestZoom::priceTypedWithEitherSeparator() {
 }
 
 void TestZoom::historyOfThePurchase() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRow(Datamodule1->base_achete,
            {{"CLE", 40}, {"QUANTITE", 12}, {"DATE_ACHAT", QDate(2021, 5, 3)}});
@@ -399,7 +377,7 @@ void TestZoom::historyOfThePurchase() {
 }
 
 void TestZoom::loweringStockDropsLastPlacesFreedOnlyBySave() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack();
     const int cle = addWine({{"QUANTITE", 3}});
@@ -424,7 +402,7 @@ void TestZoom::loweringStockDropsLastPlacesFreedOnlyBySave() {
 }
 
 void TestZoom::placingTheRemainingBottles() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack(rackName, 2, 3, 1);
     const int cle = addWine({{"QUANTITE", 5}});
@@ -473,7 +451,7 @@ void TestZoom::placingTheRemainingBottles() {
 }
 
 void TestZoom::stockZeroDeletesAndFreesSlots() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack();
     addRow(Datamodule1->base_achete, {{"CLE", 9}, {"QUANTITE", 2}});
@@ -495,7 +473,7 @@ void TestZoom::stockZeroDeletesAndFreesSlots() {
 }
 
 void TestZoom::failedSaveWritesNothing() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack();
     const int cle = addWine({{"QUANTITE", 2}});
@@ -536,7 +514,7 @@ void TestZoom::appellationAdditions_data() {
 void TestZoom::appellationAdditions() {
     QFETCH(QString, appellation);
     QFETCH(int, rows);
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     indice_tri = addWine({{"COULEUR", "Blanc"}});
     for (int save = 0; save < 2; ++save) {
@@ -560,7 +538,7 @@ void TestZoom::appellationAdditions() {
 }
 
 void TestZoom::regionRestrictedAppellationsWithApostrophes() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     select_app = true;
     addRow(Datamodule1->base_region, {{"REGION", "Côtes d'Auvergne"}, {"PAYS", "France"}});
@@ -592,7 +570,7 @@ void TestZoom::regionRestrictedAppellationsWithApostrophes() {
 }
 
 void TestZoom::typedDomainAddedOnce() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     indice_tri = addWine();
     for (int save = 0; save < 2; ++save) {
@@ -625,7 +603,7 @@ void TestZoom::neighbourButtons() {
     QFETCH(int, wine);
     QFETCH(bool, previous);
     QFETCH(bool, next);
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     // Inserted out of list order: the list sorts by colour, region and vintage.
     const QList<int> keys{addWine({{"MILLESIME", "2014"}}), addWine({{"MILLESIME", "2010"}}),
@@ -640,7 +618,7 @@ void TestZoom::neighbourButtons() {
 }
 
 void TestZoom::nextSavesThenMoves() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     const int first = addWine({{"MILLESIME", "2010"}});
     const int second = addWine({{"MILLESIME", "2012"}, {"QUANTITE", 3}});
@@ -694,7 +672,7 @@ void TestZoom::checks() {
     QFETCH(QString, vintage);
     QFETCH(QString, ready);
     QFETCH(int, message);
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     const int cle = addWine({{"COULEUR", colour.isEmpty() ? QVariant() : QVariant(colour)}});
     indice_tri = cle;
@@ -716,7 +694,7 @@ void TestZoom::checks() {
 }
 
 void TestZoom::nullPurchaseDateStaysNull() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     const int cle = addWine({{"DATE_ACHAT", QVariant()}});
     indice_tri = cle;
@@ -742,7 +720,7 @@ void TestZoom::nullPurchaseDateStaysNull() {
 }
 
 void TestZoom::cancelKeepsTheDatabase() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     addRack();
     const int cle = addWine({{"QUANTITE", 2}});
@@ -762,7 +740,7 @@ void TestZoom::cancelKeepsTheDatabase() {
 }
 
 void TestZoom::freeTextPlaces() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     select_loc = false;
     const int cle = addWine({{"QUANTITE", 3}});
@@ -811,7 +789,7 @@ void TestZoom::storedPicture() {
     QFETCH(int, kind);
     QFETCH(bool, original);
     QFETCH(QSize, size);
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     const QString path = QDir(w.env.root()).filePath(QStringLiteral("label.picture"));
     {
@@ -854,7 +832,7 @@ void TestZoom::storedPicture() {
 }
 
 void TestZoom::pictureButtons() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     QImage flat(40, 30, QImage::Format_RGB32);
     flat.fill(Qt::darkRed);
@@ -904,7 +882,7 @@ void TestZoom::pictureButtons() {
 }
 
 void TestZoom::labelsAndCharacteristics() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     indice_tri = addWine({{"MILLESIME", "2016"}});
     TForm_zoom form;
@@ -936,7 +914,7 @@ void TestZoom::labelsAndCharacteristics() {
 }
 
 void TestZoom::widthsSavedByOkOnly() {
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     indice_tri = addWine();
     {
@@ -982,7 +960,7 @@ void TestZoom::captionsFollowLanguage_data() {
 void TestZoom::captionsFollowLanguage() {
     QFETCH(int, language);
     QFETCH(QStringList, expected);
-    World w;
+    TestCellar w;
     QVERIFY(check_database());
     anglais = language;
     addRack(rackName, 4, 6, 1);
