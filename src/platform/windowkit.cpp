@@ -102,11 +102,18 @@ private:
         const QSize pixels = widget->size() * ratio;
         QPixmap& cached = cache_[widget];
         if (cached.size() != pixels) {
-            static QSvgRenderer renderer(kBackground);
-            cached = QPixmap(pixels);
-            cached.fill(Qt::transparent);
-            QPainter p(&cached);
-            renderer.render(&p);
+            // The picture is drawn from its vector form once for the whole program, at a size
+            // that covers a large window; each window and panel stretches that image, which
+            // costs far less than drawing the vectors again at every size.
+            static const QImage master = [] {
+                QSvgRenderer renderer(kBackground);
+                QImage image(QSize(1600, 1200), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter p(&image);
+                renderer.render(&p);
+                return image;
+            }();
+            cached = QPixmap::fromImage(master.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             cached.setDevicePixelRatio(ratio);
         }
         return cached;
