@@ -7,10 +7,14 @@
 QStringList livreCellarNames(const QStringList& placeMemos, bool placesManaged) {
     QStringList names;
     QSet<QStringView> seen; // views into the memos, which outlive this function's loop
+    QStringView previous;   // the bottles of a wine mostly lie in one cellar
     for (const QString& memo : placeMemos) {
         placement::forEachPlaceLine(memo, [&](QStringView line) {
             const QStringView cellar = placement::cellarOfLine(line, placesManaged);
-            if (!cellar.isEmpty() && !seen.contains(cellar)) {
+            if (cellar.isEmpty() || cellar == previous)
+                return;
+            previous = cellar;
+            if (!seen.contains(cellar)) {
                 seen.insert(cellar);
                 names << cellar.toString();
             }

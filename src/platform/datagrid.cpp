@@ -137,7 +137,10 @@ void DataGrid::connectModel() {
     mc << connect(m, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetting_ = true; });
     mc << connect(m, &QAbstractItemModel::modelReset, this, [this] {
         resetting_ = false;
-        applyColumns();
+        // A list filtered again keeps its columns, and the header keeps their layout: laying
+        // them out again would cost a header relayout at every letter typed in a search.
+        if (modelFields() != appliedFields_)
+            applyColumns();
         recomputeFooter();
     });
     mc << connect(m, &QAbstractItemModel::columnsInserted, this, [this] { applyColumns(); });
@@ -464,7 +467,17 @@ int DataGrid::gridColumnOf(int logical) const {
     return -1;
 }
 
+QStringList DataGrid::modelFields() const {
+    QStringList fields;
+    if (!model_)
+        return fields;
+    for (int c = 0, n = model_->columnCount(); c < n; ++c)
+        fields << model_->headerData(c, Qt::Horizontal, Qt::UserRole).toString();
+    return fields;
+}
+
 void DataGrid::applyColumns() {
+    appliedFields_ = modelFields();
     if (!model_) {
         for (Column& c : columns_)
             c.logical = -1;

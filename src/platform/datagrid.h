@@ -118,6 +118,8 @@ private:
     int modelColumnOf(const QString& field) const;
     int gridColumnOf(int logical) const;
     void applyColumns();
+    QStringList modelFields() const;
+    QStringList appliedFields_; // the model's fields when the columns were last laid out
     void onTitleClicked(int logical);
     void onSectionResized(int logical, int newSize);
     void connectModel();
