@@ -371,7 +371,10 @@ bool FbQuery::searchMatches(SearchColumn& column, int row, const QString& upperN
     const int id = column.ids[static_cast<size_t>(row)];
     if (id < 0)
         return false;
-    if (column.needle != upperNeedle || column.match.size() != column.distinct.size()) {
+    // The filters pass the same search text object for every row: compare it by address first.
+    const bool sameNeedle = column.needle.size() == upperNeedle.size() &&
+                            (column.needle.constData() == upperNeedle.constData() || column.needle == upperNeedle);
+    if (!sameNeedle || column.match.size() != column.distinct.size()) {
         column.needle = upperNeedle;
         column.match.assign(column.distinct.size(), -1);
     }
