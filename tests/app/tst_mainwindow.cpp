@@ -23,15 +23,6 @@
 
 namespace {
 
-QStringList column(const QString& sql) {
-    FbQuery q(*Datamodule1);
-    q.setSql(sql);
-    q.open();
-    QStringList values;
-    for (int r = 0; r < q.recordCount(); ++r)
-        values << q.valueAt(r, 0).toString().trimmed();
-    return values;
-}
 
 void addWine(const QString& colour) {
     Datamodule1->execSql(

@@ -92,16 +92,6 @@ const FlagCase flagCases[] = {
     {"select_verif", softwareKey, "Check", &select_check},
 };
 
-// With VINTRELO_SHOTS naming a folder, the dialogs are also saved there as pictures.
-void saveShot(QWidget& window, const QString& name) {
-    const QString dir = qEnvironmentVariable("VINTRELO_SHOTS");
-    if (dir.isEmpty())
-        return;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QDir().mkpath(dir);
-    QVERIFY(window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-}
 
 } // namespace
 

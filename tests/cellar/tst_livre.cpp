@@ -83,15 +83,6 @@ QString places(const QString& cellar, const QString& rack, const QList<Cell>& ce
     return placement::joinPlaces(lines);
 }
 
-QStringList column(const QString& sql) {
-    FbQuery q(*Datamodule1);
-    q.setSql(sql);
-    q.open();
-    QStringList values;
-    for (int r = 0; r < q.recordCount(); ++r)
-        values << q.valueAt(r, 0).toString().trimmed();
-    return values;
-}
 
 // A field of every row the book shows, in its order.
 QStringList shown(const QString& field) {

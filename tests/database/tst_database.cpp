@@ -14,15 +14,6 @@
 
 namespace {
 
-QStringList column(const QString& sql) {
-    FbQuery q(*Datamodule1);
-    q.setSql(sql);
-    q.open();
-    QStringList values;
-    for (int r = 0; r < q.recordCount(); ++r)
-        values << q.valueAt(r, 0).toString().trimmed();
-    return values;
-}
 
 QString softwareValue(const QString& name) {
     registry::Key key;

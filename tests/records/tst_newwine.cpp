@@ -35,19 +35,6 @@ namespace {
 
 const QString rackName = QStringLiteral("Casier A");
 
-QStringList rows(const QString& sql) {
-    FbQuery q(*Datamodule1);
-    q.setSql(sql);
-    q.open();
-    QStringList out;
-    for (int r = 0; r < q.recordCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < q.fieldNames().size(); ++c)
-            cells << q.valueAt(r, c).toString().trimmed();
-        out << cells.join(QLatin1Char('|'));
-    }
-    return out;
-}
 
 void addRack(int rows, int cols) {
     addRow(Datamodule1->base_location, {{"CAVE", "Cave Principale"},
@@ -100,13 +87,6 @@ QByteArray pngOf(const QColor& colour) {
     return bytes;
 }
 
-void saveShot(QWidget& window, const QString& name) {
-    const QString dir = qEnvironmentVariable("VINTRELO_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-}
 
 } // namespace
 

@@ -185,14 +185,6 @@ QString registryValue(const QString& key, const QString& name) {
     return k.readString(name);
 }
 
-// With VINTRELO_SHOTS naming a folder, the window is also saved there as a picture.
-void saveShot(QWidget& window, const QString& name) {
-    const QString dir = qEnvironmentVariable("VINTRELO_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QVERIFY(window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-}
 
 } // namespace
 

@@ -31,3 +31,27 @@ QVariant scalar(const QString& sql, const QVariantList& params) {
 int count(const QString& table) {
     return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
 }
+
+QStringList column(const QString& sql) {
+    FbQuery q(*Datamodule1);
+    q.setSql(sql);
+    q.open();
+    QStringList values;
+    for (int r = 0; r < q.recordCount(); ++r)
+        values << q.valueAt(r, 0).toString().trimmed();
+    return values;
+}
+
+QStringList rows(const QString& sql) {
+    FbQuery q(*Datamodule1);
+    q.setSql(sql);
+    q.open();
+    QStringList out;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < q.fieldNames().size(); ++c)
+            cells << q.valueAt(r, c).toString().trimmed();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}

@@ -3,6 +3,7 @@
 // fill a database share.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -37,3 +38,7 @@ int addRow(FbTable& table, const QVariantMap& fields);
 QVariant scalar(const QString& sql, const QVariantList& params = {});
 // The number of rows of a table.
 int count(const QString& table);
+// The first column of every row of a query, trimmed.
+QStringList column(const QString& sql);
+// Every row of a query, its trimmed cells joined by "|".
+QStringList rows(const QString& sql);

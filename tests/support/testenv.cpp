@@ -1,6 +1,8 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QTest>
+#include <QWidget>
 #include <QStandardPaths>
 
 #include "app/Uglobale.h"
@@ -49,4 +51,16 @@ QString TestEnv::userFolder() const {
 
 QString TestEnv::settingsFile() const {
     return QDir(dir_.path()).filePath(QStringLiteral("Vintrelo.ini"));
+}
+
+void saveShot(QWidget& window, const QString& name) {
+    const QString dir = qEnvironmentVariable("VINTRELO_SHOTS");
+    if (dir.isEmpty())
+        return;
+    if (!window.isVisible()) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QDir().mkpath(dir);
+    QVERIFY(window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
 }

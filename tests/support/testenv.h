@@ -52,3 +52,8 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// With VINTRELO_SHOTS naming a folder, the window is also saved there as a picture (shown
+// first when it is not on the screen yet). Looking at the windows is not a test: nothing is
+// checked unless that folder is given.
+void saveShot(QWidget& window, const QString& name);
