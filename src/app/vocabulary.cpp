@@ -203,3 +203,7 @@ QString cherche_region(const QString& region) {
     }
     return byLanguage(lib_autre[0], lib_autre[1]);
 }
+
+QString byLanguage(const char* french, const char* english) {
+    return QString::fromUtf8(anglais == 1 ? english : french);
+}

@@ -19,6 +19,8 @@ extern const std::array<QString, 2> lib_cave_principale;
 
 // Picks the French or English text by `anglais`.
 QString byLanguage(const QString& french, const QString& english);
+// The same for the UTF-8 literals of the windows' caption tables (only the text shown is built).
+QString byLanguage(const char* french, const char* english);
 
 // Translates a whole text through the word-pair table; direction 1 = French to English, any
 // other value English to French. Exact and case-sensitive; unknown texts come back unchanged.

@@ -11,13 +11,10 @@
 #include <QWidget>
 
 #include "Uglobale.h"
+#include "vocabulary.h"
 #include "helpers.h"
 
 namespace {
-
-QString pick(const char* french, const char* english) {
-    return QString::fromUtf8(anglais == 1 ? english : french);
-}
 
 void setCaption(QWidget* window, QWidget* w, const QString& caption) {
     if (w == window)
@@ -77,17 +74,17 @@ void applyControlTexts(QWidget* window, std::span<const ControlText> texts,
         if (!w) {
             if (auto* action = window->findChild<QAction*>(name)) {
                 if (t.captionFr)
-                    action->setText(pick(t.captionFr, t.captionEn));
+                    action->setText(byLanguage(t.captionFr, t.captionEn));
                 if (t.hintFr)
-                    action->setToolTip(pick(t.hintFr, t.hintEn));
+                    action->setToolTip(byLanguage(t.hintFr, t.hintEn));
                 continue;
             }
             Q_ASSERT_X(missing == MissingControls::Allowed, "applyControlTexts", t.name);
             continue;
         }
         if (t.captionFr)
-            setCaption(window, w, pick(t.captionFr, t.captionEn));
+            setCaption(window, w, byLanguage(t.captionFr, t.captionEn));
         if (t.hintFr)
-            w->setToolTip(pick(t.hintFr, t.hintEn));
+            w->setToolTip(byLanguage(t.hintFr, t.hintEn));
     }
 }

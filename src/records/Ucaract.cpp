@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/Uglobale.h"
+#include "app/vocabulary.h"
 #include "app/helpers.h"
 #include "app/windowstyle.h"
 #include "caractlists.h"
@@ -42,10 +43,6 @@ const ControlText controlTexts[] = {
      "Print the features"},
     {"LMDShapeButton3", "&Aide", "&Help", "Aide", "Help"},
 };
-
-QString pick(const char* french, const char* english) {
-    return QString::fromUtf8(anglais == 1 ? english : french);
-}
 
 QLineEdit* labelledEdit(const char* name, QWidget* parent, QGridLayout* grid, int row, int column) {
     auto* label = new QLabel(parent);
@@ -144,9 +141,9 @@ void TForm_caract::buildControls() {
 void TForm_caract::FormCreate() {
     applyControlTexts(this, controlTexts);
     liste_plats->setScale(designScale());
-    liste_plats->setTitles(QStringList{QStringLiteral("Type"), pick("Plats", "Dishes")});
+    liste_plats->setTitles(QStringList{QStringLiteral("Type"), byLanguage("Plats", "Dishes")});
     liste_plats->setColumnWidths({50, 200});
-    liste_annee->setTitles(QStringList{pick("Année", "Year"), pick("Note", "Rating")});
+    liste_annee->setTitles(QStringList{byLanguage("Année", "Year"), byLanguage("Note", "Rating")});
     if (scale_ecran)
         liste_annee->setStyleSheet(
             QStringLiteral("QTreeView::item { height: %1px; }").arg(scale(16)));

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/Uglobale.h"
+#include "app/vocabulary.h"
 #include "app/helpers.h"
 #include "app/windowstyle.h"
 #include "database/Udata.h"
@@ -21,10 +22,6 @@ TForm_sticker* Form_sticker = nullptr;
 namespace {
 
 constexpr QSize designedSize(460, 360);
-
-QString pick(const char* french, const char* english) {
-    return QString::fromUtf8(anglais == 1 ? english : french);
-}
 
 QPushButton* button(const char* name, QWidget* parent) {
     auto* b = new QPushButton(parent);
@@ -157,25 +154,25 @@ void TForm_sticker::buildControls() {
 }
 
 void TForm_sticker::FormCreate() {
-    setWindowTitle(pick("Impression d'étiquettes", "Print stickers"));
-    Label2->setText(pick("Nombre d'étiquettes à imprimer :", "Number of stickers to print :"));
-    select_image->setTitle(pick("Imprimer :", "Print :"));
-    select_image->setToolTip(pick("Choix du format de l'étiquette", "Sticker format"));
-    select_image->item(0)->setText(pick("Sans image", "Without image"));
-    select_image->item(1)->setText(pick("Avec image", "With image"));
+    setWindowTitle(byLanguage("Impression d'étiquettes", "Print stickers"));
+    Label2->setText(byLanguage("Nombre d'étiquettes à imprimer :", "Number of stickers to print :"));
+    select_image->setTitle(byLanguage("Imprimer :", "Print :"));
+    select_image->setToolTip(byLanguage("Choix du format de l'étiquette", "Sticker format"));
+    select_image->item(0)->setText(byLanguage("Sans image", "Without image"));
+    select_image->item(1)->setText(byLanguage("Avec image", "With image"));
     select_image->setItemIndex(0);
     LMDShapeButton1->setText(QStringLiteral("&OK"));
-    LMDShapeButton1->setToolTip(pick("Imprimer les étiquettes", "Print the stickers"));
-    LMDShapeButton2->setText(pick("A&nnuler", "&Cancel"));
-    LMDShapeButton2->setToolTip(pick("Annuler", "Cancel"));
+    LMDShapeButton1->setToolTip(byLanguage("Imprimer les étiquettes", "Print the stickers"));
+    LMDShapeButton2->setText(byLanguage("A&nnuler", "&Cancel"));
+    LMDShapeButton2->setToolTip(byLanguage("Annuler", "Cancel"));
     showPreview();
 }
 
 StickerContent TForm_sticker::wineContent(bool withPicture) const {
     StickerContent content;
     content.withPicture = withPicture;
-    content.impConso = pick("A boire avant : ", "Best before : ");
-    content.impPrix = pick("Prix d'achat : ", "Puchase price : ");
+    content.impConso = byLanguage("A boire avant : ", "Best before : ");
+    content.impPrix = byLanguage("Prix d'achat : ", "Puchase price : ");
     content.impDev = new_devise();
     if (!Datamodule1 || !Datamodule1->base_cave.active())
         return content;
