@@ -14,6 +14,7 @@
 #include "menucommands.h"
 #include "menutables.h"
 #include "platform/icons.h"
+#include "platform/waitcursor.h"
 #include "platform/registry.h"
 #include "platform/ribbon.h"
 #include "vocabulary.h"
@@ -60,13 +61,6 @@ protected:
     }
 };
 
-// Restores the normal cursor however the work under the hourglass ends.
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-    Hourglass(const Hourglass&) = delete;
-    Hourglass& operator=(const Hourglass&) = delete;
-};
 
 QString programCaption() {
     return QStringLiteral("Vintrelo ") + version_num + QLatin1Char('.') + release_num;
@@ -167,7 +161,7 @@ void TMainForm::openWindow(const QString& actionName) {
 
 void TMainForm::LanguageClick() {
     {
-        Hourglass busy;
+        WaitCursor busy;
         anglais = 1 - anglais;
         try {
             fr2gb(anglais);

@@ -292,6 +292,7 @@ void TForm_livre::wireRecordWindows() {
 }
 
 void TForm_livre::afterRecordWindow(bool keepAppellation) {
+    WaitCursor busy; // the whole book is committed and read again
     const QString appellation = liste_appellation->currentText();
     try {
         post_database();
@@ -376,6 +377,7 @@ void TForm_livre::setTexts() {
 }
 
 void TForm_livre::FormCreate() {
+    WaitCursor busy; // reading the whole cellar book
     creating_ = true;
     FbQuery& query = Datamodule1->query_livre;
     try {
@@ -506,6 +508,7 @@ QStringList TForm_livre::cellarPlacesInKeyOrder() const {
 }
 
 void TForm_livre::openQuery(const QString& orderLine) {
+    WaitCursor busy;
     FbQuery& query = Datamodule1->query_livre;
     query.close();
     query.setSqlLines(livreQueryLines(orderLine));

@@ -15,28 +15,11 @@
 #include "database/Udata.h"
 #include "platform/filechooser.h"
 #include "platform/workbook.h"
+#include "platform/waitcursor.h"
 #include "storage/placement.h"
 
 namespace {
 
-class BusyCursor {
-public:
-    BusyCursor() {
-        if (qApp)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor() { release(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    void release() {
-        if (qApp && !released_)
-            QApplication::restoreOverrideCursor();
-        released_ = true;
-    }
-
-private:
-    bool released_ = false;
-};
 
 bool isEmptyValue(const QVariant& value) {
     return !value.isValid() || value.isNull();
@@ -258,7 +241,7 @@ bool export_excel(const ExportDescription& description, const ExportRows& rows, 
 }
 
 bool exportfile(const ExportDescription& description, const QString& baseName, int filterEntry) {
-    BusyCursor busy;
+    WaitCursor busy;
     QString error;
     try {
         const ExportRows rows = exportRows(*Datamodule1, description);

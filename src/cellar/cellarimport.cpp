@@ -15,6 +15,7 @@
 #include "app/vocabulary.h"
 #include "cellarexport.h"
 #include "database/Udata.h"
+#include "platform/waitcursor.h"
 
 namespace {
 
@@ -35,26 +36,6 @@ QString fromWindows1252(const QByteArray& bytes) {
     return text;
 }
 
-class BusyCursor {
-public:
-    BusyCursor() { set(); }
-    ~BusyCursor() { release(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    void set() {
-        if (qApp && !on_)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        on_ = true;
-    }
-    void release() {
-        if (qApp && on_)
-            QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-
-private:
-    bool on_ = false;
-};
 
 // The names of a reference list as the import compares them: trimmed, case folded.
 QString folded(const QString& text) {
@@ -379,7 +360,7 @@ ImportSummary importfile(const QString& path) {
     }
 
     TDatamodule1& dm = *Datamodule1;
-    BusyCursor busy;
+    WaitCursor busy;
     bool quiet = false;
     // Shows a refused line and keeps it in the error file; the system's reason when the error
     // file cannot be written.

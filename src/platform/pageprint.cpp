@@ -104,14 +104,6 @@ PrintJob jobOf(const PaintedDocument& document) {
 
 } // namespace
 
-WaitCursor::WaitCursor() {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor() {
-    QGuiApplication::restoreOverrideCursor();
-}
-
 PageMetrics PageMetrics::of(const QPainter& painter) {
     PageMetrics m;
     if (const QPaintDevice* device = painter.device()) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+#include "waitcursor.h"
+
 class QPagedPaintDevice;
 class QPainter;
 class QWidget;
@@ -59,11 +61,3 @@ struct PrintJob {
 bool printJob(const PrintJob& job, bool preview, const PrintOptions& options);
 bool writeJobToPdf(const PrintJob& job, const QString& path);
 
-// The hourglass while a document is prepared or painted.
-class WaitCursor {
-public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
