@@ -1,4 +1,6 @@
 #pragma once
+
+#include <QString>
 // Creation, check and opening of the cellar database file, the seed of empty reference lists,
 // and the translation of the stored reference words between French and English.
 
@@ -21,5 +23,4 @@ void rempli_base_vide();
 // Translates the stored reference words of every table; direction 1 = to English, 0 = to French.
 void fr2gb(int direction);
 // The translation of one PLACE memo (cellar names in the two name fields of each line).
-class QString;
 QString translatePlaces(const QString& places, int direction);

@@ -308,20 +308,6 @@ QVariant FbQuery::RowView::value(const QString& field) const {
     return query->rows_[static_cast<size_t>(row)][c];
 }
 
-QString FbQuery::RowView::upperText(const QString& field) const {
-    const int c = query->cachedFieldIndex(field);
-    if (c < 0)
-        return QString();
-    auto& cache = query->upper_[static_cast<size_t>(row)];
-    if (cache.empty()) {
-        const QVariantList& values = query->rows_[static_cast<size_t>(row)];
-        cache.reserve(static_cast<size_t>(values.size()));
-        for (const QVariant& v : values)
-            cache.push_back(v.typeId() == QMetaType::QString ? upperAscii(v.toString()) : QString());
-    }
-    return cache[static_cast<size_t>(c)];
-}
-
 int FbQuery::cachedFieldIndex(const QString& name) const {
     // The filters name their fields with literals, whose text never moves: match by address first.
     for (const FieldCache& f : fieldCache_) {
@@ -409,7 +395,6 @@ int FbQuery::fieldIndex(const QString& name) const {
 
 void FbQuery::open() {
     rows_.clear();
-    upper_.clear();
     search_.clear();
     fieldCache_.clear();
     names_.clear();
@@ -474,7 +459,6 @@ void FbQuery::open() {
                 search_.push_back({c, -1, 0, std::move(columns[static_cast<size_t>(c)])});
         }
     }
-    upper_.resize(rows_.size());
     active_ = true;
     if (afterOpen_)
         afterOpen_(*this);
@@ -490,7 +474,6 @@ void FbQuery::prepareSearch(const QString& field, int from, int width) {
 void FbQuery::close() {
     active_ = false;
     rows_.clear();
-    upper_.clear();
     search_.clear();
     fieldCache_.clear();
     visible_.clear();

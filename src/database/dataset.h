@@ -156,7 +156,6 @@ private:
         const FbQuery* query = nullptr;
         int row = 0; // index into rows_
         QVariant value(const QString& field) const override;
-        QString upperText(const QString& field) const override;
         bool contains(const QString& field, const QString& upperNeedle) const override;
         bool lineSliceContains(const QString& field, const QString& upperNeedle, int from,
                                int width) const override;
@@ -188,7 +187,6 @@ private:
     QStringList names_;
     QHash<QString, int> index_;
     std::vector<QVariantList> rows_;
-    mutable std::vector<std::vector<QString>> upper_; // per row, per column, built lazily
     struct SearchKey {
         int column;
         int from;
