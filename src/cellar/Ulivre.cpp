@@ -15,7 +15,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <set>
 #include <optional>
 
 #include "app/Uglobale.h"
@@ -437,12 +436,19 @@ void TForm_livre::FormCreate() {
 void TForm_livre::fillLists() {
     const QString& all = lib_toutes[anglais];
 
-    // The places of every wine are already in the list's rows (read unfiltered when the window
-    // opens): taken from there in key order rather than fetched a second time.
-    const QStringList memos = cellarPlacesInKeyOrder();
     liste_cave->clear();
     liste_cave->addItem(all);
-    liste_cave->addItems(livreCellarNames(memos, select_loc));
+    FbQuery& query = Datamodule1->query_livre;
+    if (query.active() && !query.filtered()) {
+        // Every wine's places are already in the list's rows (read unfiltered when the window
+        // opens), reduced there to distinct sets of cellar slices: no second fetch, and each
+        // set is read once however many wines share it.
+        const PlaceSlice slice = livrePlaceSlice();
+        liste_cave->addItems(livreCellarNamesOfSlices(query.distinctSlices(
+            QStringLiteral("PLACE"), slice.from, slice.width, QStringLiteral("CLE"))));
+    } else {
+        liste_cave->addItems(livreCellarNames(cellarPlacesInKeyOrder(), select_loc));
+    }
 
     const auto fill = [&](QComboBox* list, const QString& column) {
         list->clear();
@@ -473,37 +479,20 @@ QStringList TForm_livre::distinctValues(const QString& column) const {
         lists.close();
         return values;
     }
-    // The same distinct values from the rows already read, in the database's order for these
-    // texts (character codes, as ISO 8859-1 sorts).
-    std::set<QString> values;
-    const int c = query.fieldIndex(column);
-    for (int r = 0; r < query.recordCount(); ++r) {
-        const QVariant v = query.valueAt(r, c);
-        if (!v.isNull())
-            values.insert(v.toString());
-    }
-    return QStringList(values.begin(), values.end());
+    // The same distinct values from the rows already read.
+    return query.distinctTexts(column);
 }
 
 QStringList TForm_livre::cellarPlacesInKeyOrder() const {
-    FbQuery& query = Datamodule1->query_livre;
+    // "select PLACE from VTRO_CAVE order by CLE"
+    FbQuery& lists = Datamodule1->query_livrefiltre;
+    lists.setSqlLines({QStringLiteral("select PLACE"), QStringLiteral("from VTRO_CAVE"),
+                       QStringLiteral("order by CLE")});
+    lists.open();
     QStringList memos;
-    if (!query.active() || query.filtered()) {
-        FbQuery& lists = Datamodule1->query_livrefiltre;
-        lists.setSqlLines({QStringLiteral("select PLACE"), QStringLiteral("from VTRO_CAVE"),
-                           QStringLiteral("order by CLE")});
-        lists.open();
-        for (int r = 0; r < lists.recordCount(); ++r)
-            memos << lists.valueAt(r, 0).toString();
-        return memos;
-    }
-    std::vector<std::pair<int, int>> keys; // CLE, row
-    keys.reserve(static_cast<size_t>(query.recordCount()));
-    for (int r = 0; r < query.recordCount(); ++r)
-        keys.emplace_back(query.valueAt(r, QStringLiteral("CLE")).toInt(), r);
-    std::sort(keys.begin(), keys.end());
-    for (const auto& [key, row] : keys)
-        memos << query.valueAt(row, QStringLiteral("PLACE")).toString();
+    for (int r = 0; r < lists.recordCount(); ++r)
+        memos << lists.valueAt(r, 0).toString();
+    lists.close();
     return memos;
 }
 
@@ -704,6 +693,8 @@ void TForm_livre::Exporter1Click() {
 
 void TForm_livre::FormClose() {
     liste_vins->saveLayout(listName);
+    // The whole book stays in memory only while its window is open.
+    Datamodule1->query_livre.close();
 }
 
 void TForm_livre::done(int result) {

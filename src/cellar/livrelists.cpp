@@ -22,3 +22,19 @@ QStringList livreCellarNames(const QStringList& placeMemos, bool placesManaged) 
     }
     return names;
 }
+
+QStringList livreCellarNamesOfSlices(const QStringList& sliceSets) {
+    QStringList names;
+    QSet<QStringView> seen; // views into the sets
+    for (const QString& set : sliceSets) {
+        for (const QStringView slice : QStringView(set).split(QLatin1Char('\n'))) {
+            // The slice starts where the line's cellar name does.
+            const QStringView cellar = slice.left(placement::nameWidth).trimmed();
+            if (!cellar.isEmpty() && !seen.contains(cellar)) {
+                seen.insert(cellar);
+                names << cellar.toString();
+            }
+        }
+    }
+    return names;
+}

@@ -8,3 +8,6 @@
 // places managed a line gives the cellar of its rack (a free-text line gives none); without,
 // the cellar part of the free text.
 QStringList livreCellarNames(const QStringList& placeMemos, bool placesManaged);
+// The same from the cellar book's place slices (see livrePlaceSlice): sets of slices, each
+// slice on its own line, in order of first appearance.
+QStringList livreCellarNamesOfSlices(const QStringList& sliceSets);

@@ -1,17 +1,27 @@
 #include "dataset.h"
 
+#include <set>
+
 #include <QVarLengthArray>
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "Udata.h"
 
 QString upperAscii(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        const char16_t u = c.unicode();
-        if (u >= u'a' && u <= u'z')
-            c = QChar(static_cast<char16_t>(u - 32));
+    const auto* from = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && static_cast<char16_t>(from[i] - u'a') >= 26)
+        ++i;
+    if (i == n)
+        return text; // nothing to change: shared, not copied
+    QString out(n, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype j = 0; j < n; ++j) {
+        const char16_t u = from[j];
+        to[j] = static_cast<char16_t>(u - (static_cast<char16_t>(u - u'a') < 26 ? 32 : 0));
     }
     return out;
 }
@@ -326,31 +336,84 @@ FbQuery::SearchColumn& FbQuery::searchColumn(int c, int from, int width) const {
             return *k.index;
     }
     auto column = std::make_unique<SearchColumn>();
+    column->ids.resize(rows_.size(), -1);
+    if (from < 0) {
+        // Whole memos are rarely the same twice: rather than distinct values, every row's text,
+        // upper-cased, goes into one ISO 8859-1 buffer (the database's character set), each
+        // followed by a zero byte that no search text holds.
+        column->whole = true;
+        for (size_t r = 0; r < rows_.size(); ++r) {
+            const QVariant& v = rows_[r][c];
+            if (v.isNull())
+                continue;
+            const QString raw = v.toString();
+            column->ids[r] = static_cast<int>(column->starts.size());
+            column->starts.push_back(column->text.size());
+            const qsizetype at = column->text.size();
+            column->text.resize(at + raw.size() + 1);
+            char* to = column->text.data() + at;
+            for (const QChar ch : raw) {
+                const char16_t u = ch.unicode();
+                // A character outside the set (never read from the database) matches nothing.
+                *to++ = u > 0xff ? '\x1a'
+                                 : static_cast<char>(u - (static_cast<char16_t>(u - u'a') < 26 ? 32 : 0));
+            }
+            *to = '\0';
+        }
+        search_.push_back({c, from, width, std::move(column)});
+        return *search_.back().index;
+    }
     // Distinct values are found on the text as stored and upper-cased once each: slicing and
     // upper-casing a to z commute, and most values repeat.
     QHash<QString, int> seen;
-    column->ids.resize(rows_.size(), -1);
     for (size_t r = 0; r < rows_.size(); ++r) {
         const QVariant& v = rows_[r][c];
         if (v.isNull())
             continue;
         const QString raw = v.toString();
-        if (from < 0) {
-            // A whole memo: rarely the same twice, so not worth hashing.
-            column->ids[r] = static_cast<int>(column->distinct.size());
-            column->distinct.push_back(upperAscii(raw));
-            continue;
-        }
         const QString t = lineSlices(raw, from, width);
         auto found = seen.constFind(t);
         if (found == seen.constEnd()) {
             found = seen.insert(t, static_cast<int>(column->distinct.size()));
             column->distinct.push_back(upperAscii(t));
+            column->original.push_back(t);
         }
         column->ids[r] = found.value();
     }
     search_.push_back({c, from, width, std::move(column)});
     return *search_.back().index;
+}
+
+void FbQuery::scanWholeText(SearchColumn& column) {
+    // One pass over every row's text finds the rows that hold the search text: at each hit, the
+    // row is marked and the scan goes on at the next row.
+    const size_t segments = column.starts.size();
+    column.match.assign(segments, 0);
+    QByteArray needle;
+    needle.reserve(column.needle.size());
+    for (const QChar ch : column.needle) {
+        if (ch.unicode() > 0xff || ch.unicode() == 0)
+            return; // no text of the database holds it
+        needle.append(static_cast<char>(ch.unicode()));
+    }
+    if (needle.isEmpty()) {
+        column.match.assign(segments, 1);
+        return;
+    }
+    const char* base = column.text.constData();
+    const qsizetype length = column.text.size();
+    qsizetype pos = 0;
+    while (pos < length) {
+        const void* hit = memmem(base + pos, static_cast<size_t>(length - pos), needle.constData(),
+                                 static_cast<size_t>(needle.size()));
+        if (!hit)
+            break;
+        const qsizetype at = static_cast<const char*>(hit) - base;
+        const auto k = static_cast<size_t>(
+            std::upper_bound(column.starts.begin(), column.starts.end(), at) - column.starts.begin() - 1);
+        column.match[k] = 1;
+        pos = k + 1 < segments ? column.starts[k + 1] : length;
+    }
 }
 
 bool FbQuery::searchMatches(SearchColumn& column, int row, const QString& upperNeedle) const {
@@ -360,6 +423,13 @@ bool FbQuery::searchMatches(SearchColumn& column, int row, const QString& upperN
     // The filters pass the same search text object for every row: compare it by address first.
     const bool sameNeedle = column.needle.size() == upperNeedle.size() &&
                             (column.needle.constData() == upperNeedle.constData() || column.needle == upperNeedle);
+    if (column.whole) {
+        if (!sameNeedle || column.match.size() != column.starts.size()) {
+            column.needle = upperNeedle;
+            scanWholeText(column);
+        }
+        return column.match[static_cast<size_t>(id)] == 1;
+    }
     if (!sameNeedle || column.match.size() != column.distinct.size()) {
         column.needle = upperNeedle;
         column.match.assign(column.distinct.size(), -1);
@@ -412,45 +482,63 @@ void FbQuery::open() {
             memo[static_cast<size_t>(c)] = st.isTextBlob(c);
         }
         // Short texts are reduced to their distinct values while they are fetched (the search
-        // index of each column), and equal texts share one copy. Memos are mostly unique:
-        // they are indexed on the first search that needs them.
-        std::vector<QHash<QString, int>> seen(static_cast<size_t>(n));
+        // index of each column), straight from the fetched bytes: a value already met costs a
+        // comparison with the row before (the list is sorted, so neighbours repeat) or one hash
+        // look-up, and equal texts share one copy. Memos are mostly unique: they are indexed on
+        // the first search that needs them.
+        struct Distinct {
+            QHash<QByteArray, int> seen;
+            std::vector<QByteArray> keys;
+            std::vector<QVariant> values;
+            int last = -1;
+        };
+        std::vector<Distinct> distinct(static_cast<size_t>(n));
+        std::vector<bool> shortText(static_cast<size_t>(n));
+        for (int c = 0; c < n; ++c)
+            shortText[static_cast<size_t>(c)] = st.isShortText(c);
         std::vector<std::unique_ptr<SearchColumn>> columns(static_cast<size_t>(n));
-        std::vector<std::vector<QString>> stored(static_cast<size_t>(n));
         for (auto& c : columns)
             c = std::make_unique<SearchColumn>();
+        QByteArrayView bytes;
         while (st.fetch()) {
             QVariantList row;
             row.reserve(n);
             for (int c = 0; c < n; ++c) {
                 const auto u = static_cast<size_t>(c);
                 SearchColumn& column = *columns[u];
-                if (skip[u]) {
-                    row << QVariant();
-                    column.ids.push_back(-1);
-                    continue;
-                }
                 if (memo[u]) {
                     row << st.value(c);
                     continue;
                 }
-                QVariant v = st.value(c);
-                if (v.typeId() != QMetaType::QString) {
-                    row << v;
+                if (skip[u] || !shortText[u]) {
+                    row << (skip[u] ? QVariant() : st.value(c));
                     column.ids.push_back(-1);
                     continue;
                 }
-                const QString text = v.toString();
-                auto found = seen[u].constFind(text);
-                if (found == seen[u].constEnd()) {
-                    found = seen[u].insert(text, static_cast<int>(column.distinct.size()));
-                    column.distinct.push_back(upperAscii(text));
-                    stored[u].push_back(text);
-                } else {
-                    v = stored[u][static_cast<size_t>(found.value())];
+                if (!st.textBytes(c, bytes)) {
+                    row << QVariant();
+                    column.ids.push_back(-1);
+                    continue;
                 }
-                row << v;
-                column.ids.push_back(found.value());
+                Distinct& known = distinct[u];
+                int id = known.last;
+                if (id < 0 || QByteArrayView(known.keys[static_cast<size_t>(id)]) != bytes) {
+                    const auto found = known.seen.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+                    if (found != known.seen.constEnd()) {
+                        id = found.value();
+                    } else {
+                        id = static_cast<int>(known.keys.size());
+                        known.keys.emplace_back(bytes.data(), bytes.size());
+                        known.seen.insert(known.keys.back(), id);
+                        const QString text = QString::fromLatin1(bytes.data(), bytes.size());
+                        known.values.emplace_back(text);
+                        column.distinct.push_back(upperAscii(text));
+                        column.original.push_back(text);
+                    }
+                    known.last = id;
+                }
+                row << known.values[static_cast<size_t>(id)];
+                column.ids.push_back(id);
             }
             rows_.push_back(std::move(row));
         }
@@ -605,6 +693,59 @@ const RecordView& FbQuery::recordAt(int visibleRow) const {
     view_.query = this;
     view_.row = visible_.at(static_cast<size_t>(visibleRow));
     return view_;
+}
+
+QStringList FbQuery::distinctTexts(const QString& field) const {
+    const int c = fieldIndex(field);
+    if (c < 0)
+        return {};
+    for (const SearchKey& k : search_) {
+        if (k.column == c && k.from < 0 && !k.index->original.empty()) {
+            QStringList values(k.index->original.begin(), k.index->original.end());
+            std::sort(values.begin(), values.end());
+            return values;
+        }
+    }
+    // Not a short text column: from the rows themselves.
+    std::set<QString> values;
+    for (const QVariantList& row : rows_) {
+        if (!row[c].isNull())
+            values.insert(row[c].toString());
+    }
+    return QStringList(values.begin(), values.end());
+}
+
+QStringList FbQuery::distinctSlices(const QString& field, int from, int width,
+                                    const QString& orderField) const {
+    const int c = fieldIndex(field);
+    const int order = fieldIndex(orderField);
+    if (c < 0 || order < 0 || from < 0)
+        return {};
+    const SearchColumn& column = searchColumn(c, from, width);
+    // Where each set first appears: the smallest value of the order field among its rows.
+    std::vector<int> firstRow(column.original.size(), -1);
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const int id = column.ids[r];
+        if (id < 0)
+            continue;
+        int& first = firstRow[static_cast<size_t>(id)];
+        if (first < 0 ||
+            QVariant::compare(rows_[r][order], rows_[static_cast<size_t>(first)][order]) < 0)
+            first = static_cast<int>(r);
+    }
+    std::vector<std::pair<int, int>> byFirst; // row, set
+    for (size_t id = 0; id < firstRow.size(); ++id) {
+        if (firstRow[id] >= 0)
+            byFirst.emplace_back(firstRow[id], static_cast<int>(id));
+    }
+    std::sort(byFirst.begin(), byFirst.end(), [&](const auto& a, const auto& b) {
+        return QVariant::compare(rows_[static_cast<size_t>(a.first)][order],
+                                 rows_[static_cast<size_t>(b.first)][order]) < 0;
+    });
+    QStringList sets;
+    for (const auto& [row, id] : byFirst)
+        sets << column.original[static_cast<size_t>(id)];
+    return sets;
 }
 
 double FbQuery::sum(const QString& name) const {

@@ -135,6 +135,14 @@ public:
     QVariant field(const QString& name) const;
     QVariant valueAt(int visibleRow, int column) const;
     QVariant valueAt(int visibleRow, const QString& name) const;
+    // The distinct non-null values of a text column over every row read, in character-code
+    // order (as ISO 8859-1 sorts).
+    QStringList distinctTexts(const QString& field) const;
+    // The distinct sets of a memo's line slices [from, from + width) (joined by line breaks,
+    // each slice once), over every row read, in the order in which rows ascending by
+    // `orderField` first hold them.
+    QStringList distinctSlices(const QString& field, int from, int width,
+                               const QString& orderField) const;
     // A view of one visible row for code that reads several fields.
     const RecordView& recordAt(int visibleRow) const;
 
@@ -166,13 +174,20 @@ private:
     // per distinct value rather than once per row.
     struct SearchColumn {
         std::vector<int> ids; // per row, -1 for null
-        std::vector<QString> distinct;
+        std::vector<QString> distinct; // upper-cased
+        std::vector<QString> original; // as stored, for short texts and slices
+        // Whole memos: ids number the rows that have one; their upper-cased texts lie in one
+        // buffer, row after row, from starts[id].
+        bool whole = false;
+        QByteArray text;
+        std::vector<qsizetype> starts;
         QString needle;
         std::vector<signed char> match; // per distinct value: -1 not tested yet, 0, 1
     };
     // Built on first use for a column (from = -1) or a memo's line slice [from, from + width).
     SearchColumn& searchColumn(int column, int from, int width) const;
     bool searchMatches(SearchColumn& column, int row, const QString& upperNeedle) const;
+    static void scanWholeText(SearchColumn& column);
     int cachedFieldIndex(const QString& name) const;
 
     void applyFilter();

@@ -571,6 +571,23 @@ bool Statement::isTextBlob(int column) const {
     return c.type == SQL_BLOB && c.subType == 1;
 }
 
+bool Statement::isShortText(int column) const {
+    const unsigned type = d->outColumns.at(static_cast<size_t>(column)).type;
+    return type == SQL_VARYING || type == SQL_TEXT;
+}
+
+bool Statement::textBytes(int column, QByteArrayView& bytes) const {
+    const Impl::Column& c = d->outColumns.at(static_cast<size_t>(column));
+    if (*reinterpret_cast<const short*>(&d->outBuffer[c.nullOffset]))
+        return false;
+    const auto* at = reinterpret_cast<const char*>(&d->outBuffer[c.offset]);
+    if (c.type == SQL_VARYING)
+        bytes = QByteArrayView(at + 2, *reinterpret_cast<const unsigned short*>(at));
+    else
+        bytes = QByteArrayView(at, static_cast<qsizetype>(c.length));
+    return true;
+}
+
 QVariant Statement::value(int column) const {
     if (column < 0 || column >= columnCount())
         throw Error(QStringLiteral("no column %1").arg(column));

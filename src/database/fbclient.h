@@ -132,6 +132,11 @@ public:
     bool isBinaryBlob(int column) const;
     // A text blob column (memos).
     bool isTextBlob(int column) const;
+    // A CHAR or VARCHAR column, whose current value textBytes() gives without a copy.
+    bool isShortText(int column) const;
+    // The ISO 8859-1 bytes of a short text column in the current row (CHAR keeps its padding),
+    // valid until the next fetch; false when the value is null.
+    bool textBytes(int column, QByteArrayView& bytes) const;
     QVariant value(int column) const;
     QVariant value(const QString& name) const;
     QVariantList row() const;

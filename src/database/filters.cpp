@@ -97,48 +97,60 @@ bool livreCriteriaNarrow(const LivreCriteria& before, const LivreCriteria& after
     return upperAscii(after.search).contains(upperAscii(before.search));
 }
 
+PlaceSlice livrePlaceSlice() {
+    return {select_loc ? 0 : 106, 100};
+}
+
 void prepareLivreSearch(FbQuery& query) {
     query.prepareSearch(QStringLiteral("REMARQUES"));
-    query.prepareSearch(QStringLiteral("PLACE"), select_loc ? 0 : 106, 100);
+    const PlaceSlice slice = livrePlaceSlice();
+    query.prepareSearch(QStringLiteral("PLACE"), slice.from, slice.width);
 }
 
 bool Query_livreFilterRecord(const RecordView& record) {
     const QString& all = lib_toutes[anglais];
     bool accept = true;
+    // Each field is read only when a criterion looks at it: the filter runs over every wine at
+    // each letter typed in the search text.
 
-    const QVariant appellation = record.value(QStringLiteral("APPELLATION"));
-    if (r_appel != all && !isNull(appellation))
-        accept = appellation.toString() == r_appel;
+    if (r_appel != all) {
+        const QVariant appellation = record.value(F("APPELLATION"));
+        if (!isNull(appellation))
+            accept = appellation.toString() == r_appel;
+    }
 
-    const QVariant colour = record.value(QStringLiteral("COULEUR"));
-    if (r_coul != all && !isNull(colour) && colour.toString() != r_coul)
-        accept = false;
+    if (r_coul != all) {
+        const QVariant colour = record.value(F("COULEUR"));
+        if (!isNull(colour) && colour.toString() != r_coul)
+            accept = false;
+    }
 
-    const QVariant apogee = record.value(QStringLiteral("ANNEE_CONSO"));
-    if (!isNull(apogee) && r_datec > 0) {
+    if (r_datec > 0) {
+        const QVariant apogee = record.value(F("ANNEE_CONSO"));
         bool ok = false;
-        const int year = apogee.toString().trimmed().toInt(&ok);
+        const int year = isNull(apogee) ? 0 : apogee.toString().trimmed().toInt(&ok);
         if (ok && year > r_datec)
             accept = false;
     }
 
-    const QVariant place = record.value(QStringLiteral("PLACE"));
-    if (r_cave != all && !isNull(place)) {
-        const QString wanted = r_cave.trimmed();
-        const qsizetype from = select_loc ? 0 : 106;
-        bool found = false;
-        for (const QString& line : memoLines(place.toString())) {
-            if (line.mid(from, 50).trimmed() == wanted) {
-                found = true;
-                break;
+    if (r_cave != all || r_datec < 0) {
+        const QVariant place = record.value(F("PLACE"));
+        if (r_cave != all && !isNull(place)) {
+            const QString wanted = r_cave.trimmed();
+            const qsizetype from = livrePlaceSlice().from;
+            bool found = false;
+            for (const QString& line : memoLines(place.toString())) {
+                if (line.mid(from, 50).trimmed() == wanted) {
+                    found = true;
+                    break;
+                }
             }
+            accept = accept && found;
         }
-        accept = accept && found;
+        if (r_datec < 0 && !isNull(place) &&
+            memoLines(place.toString()).size() == record.value(F("QUANTITE")).toInt())
+            accept = false;
     }
-
-    if (r_datec < 0 && !isNull(place) &&
-        memoLines(place.toString()).size() == record.value(QStringLiteral("QUANTITE")).toInt())
-        accept = false;
 
     if (!r_chaine.isEmpty() && accept) {
         const QString& needle = upperCriterion();
@@ -148,8 +160,10 @@ bool Query_livreFilterRecord(const RecordView& record) {
         if (!found && integerCriterion(number))
             found = numericEquals(record.value(QStringLiteral("MILLESIME")), number) ||
                     numericEquals(record.value(QStringLiteral("ANNEE_CONSO")), number);
-        if (!found && !isNull(place))
-            found = record.lineSliceContains(QStringLiteral("PLACE"), needle, select_loc ? 0 : 106, 100);
+        if (!found) { // a wine without places holds no slice
+            const PlaceSlice slice = livrePlaceSlice();
+            found = record.lineSliceContains(QStringLiteral("PLACE"), needle, slice.from, slice.width);
+        }
         if (!found)
             found = memoContains(record, QStringLiteral("REMARQUES"), needle);
         accept = accept && found;

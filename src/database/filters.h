@@ -8,6 +8,14 @@ bool Query_livreFilterRecord(const RecordView& record);
 bool query_achatFilterRecord(const RecordView& record);
 bool query_consoFilterRecord(const RecordView& record);
 
+// Where a place line of the cellar book names its cellar: the cellar and rack names of a managed
+// line, or the cellar part of a free-text line. The search text and the cellar list look there.
+struct PlaceSlice {
+    int from;
+    int width;
+};
+PlaceSlice livrePlaceSlice();
+
 // Builds, right after the cellar book's list is read, the search indexes its filter needs, so
 // that the first letter typed costs no more than the next ones.
 void prepareLivreSearch(FbQuery& query);

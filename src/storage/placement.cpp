@@ -15,7 +15,6 @@ namespace placement {
 
 namespace {
 
-constexpr int nameWidth = 50;
 constexpr int numbersEnd = 106; // a managed line is longer than this
 
 bool inside(Cell cell, int rows, int cols, int levels) {

@@ -122,6 +122,8 @@ FreeTextPlace readFreeText(const QString& line);
 QStringList splitPlaces(const QString& memo);
 // The same lines, visited in place without copying (for lists that read every wine's places).
 void forEachPlaceLine(QStringView memo, const std::function<void(QStringView line)>& visit);
+// Width of a cellar or rack name in a place line.
+constexpr int nameWidth = 50;
 // The cellar a line names, as the cellar lists show it: positions 1-50 when places are managed
 // and positions 1-100 are not blank, positions 107-156 otherwise; trimmed; empty when none.
 QStringView cellarOfLine(QStringView line, bool placesManaged);

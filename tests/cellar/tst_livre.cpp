@@ -152,6 +152,8 @@ class TestLivre : public QObject {
     Q_OBJECT
 private slots:
     void filtersNarrowTheList();
+    void cellarListFollowsPlaceMode_data();
+    void cellarListFollowsPlaceMode();
     void displayModes_data();
     void displayModes();
     void regionTitleClickedThreeTimes();
@@ -216,6 +218,32 @@ void TestLivre::filtersNarrowTheList() {
     w.BitBtn2Click();
     QVERIFY(w.recherche->text().isEmpty());
     QCOMPARE(w.liste_vins->footerSum(QStringLiteral("QUANTITE")), 11.0);
+}
+
+void TestLivre::cellarListFollowsPlaceMode_data() {
+    QTest::addColumn<bool>("managed");
+    QTest::addColumn<QStringList>("cellars");
+    // A managed line names its cellar twice (names, then tag); a free-text line only in the tag.
+    QTest::newRow("managed") << true << QStringList{"Cave A", "Cave B"};
+    QTest::newRow("free text") << false << QStringList{"Cave A", "Cave Libre", "Cave B"};
+}
+
+void TestLivre::cellarListFollowsPlaceMode() {
+    QFETCH(bool, managed);
+    QFETCH(QStringList, cellars);
+    Cellar c;
+    QVERIFY(c.ok);
+    select_loc = managed;
+    // The list is sorted by colour, so the first wine by key is shown last.
+    addWine({{"COULEUR", "Rouge"},
+             {"QUANTITE", 3},
+             {"PLACE", places("Cave A", "Mur", {{1, 1, 1}}) +
+                           placement::joinPlaces({placement::freeTextLine("Cave Libre", "étagère")})}});
+    addWine({{"COULEUR", "Blanc"}, {"QUANTITE", 1}, {"PLACE", places("Cave B", "Haut", {{1, 1, 1}})}});
+    addWine({{"COULEUR", "Blanc"}, {"QUANTITE", 1}, {"PLACE", places("Cave A", "Mur", {{1, 2, 1}})}});
+    addWine({{"COULEUR", "Rosé"}, {"QUANTITE", 1}});
+    TForm_livre w;
+    QCOMPARE(items(w.liste_cave), QStringList{lib_toutes[0]} + cellars);
 }
 
 void TestLivre::displayModes_data() {

@@ -7,6 +7,8 @@
 #include "app/vocabulary.h"
 #include "database/Udata.h"
 #include "database/filters.h"
+#include "database/database.h"
+#include "testcellar.h"
 #include "testenv.h"
 
 namespace {
@@ -51,6 +53,8 @@ private slots:
     void purchases_data();
     void purchases();
     void guestOverridesEverything();
+    void listSearchAgreesWithRecordFilter_data();
+    void listSearchAgreesWithRecordFilter();
     void pictureKinds_data();
     void pictureKinds();
     void loadsRealPictures();
@@ -117,6 +121,59 @@ void TestFilters::cellarBook() {
         r_cave = cellar;
     r_datec = mode;
     QCOMPARE(Query_livreFilterRecord(MapRecord(wine)), shown);
+}
+
+void TestFilters::listSearchAgreesWithRecordFilter_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("regions");
+    QTest::newRow("end of one remark") << "pau" << QStringList{"A", "E"};
+    QTest::newRow("not across two remarks") << "paullac" << QStringList{};
+    QTest::newRow("start of a remark") << "llac en" << QStringList{"B"};
+    QTest::newRow("accented lower case") << "à boire" << QStringList{"D"};
+    QTest::newRow("accented capital not folded") << "À BOIRE" << QStringList{};
+    QTest::newRow("last characters read") << "cassis" << QStringList{"E"};
+    QTest::newRow("outside the character set") << "Œil" << QStringList{};
+    QTest::newRow("rack slice") << "casier a" << QStringList{"C"};
+    QTest::newRow("colour") << "rou" << QStringList{"A", "B", "C", "D", "E"};
+}
+
+void TestFilters::listSearchAgreesWithRecordFilter() {
+    // The list searches its rows through indexes built once; the result must be the record
+    // filter's, row by row.
+    QFETCH(QString, search);
+    QFETCH(QStringList, regions);
+    TestCellar world;
+    QVERIFY(check_database());
+    select_loc = true;
+    const QStringList remarks{"fin de bouteille PAU", "LLAC en magnum", "", "à boire avec un gigot",
+                              "Paul : cassis"};
+    for (int i = 0; i < remarks.size(); ++i) {
+        QVariantMap wine{{"COULEUR", "Rouge"}, {"REGION", QString(QChar(u'A' + i))}, {"QUANTITE", 1}};
+        if (!remarks[i].isEmpty())
+            wine["REMARQUES"] = remarks[i];
+        if (i == 2)
+            wine["PLACE"] = placeLine("Cave") + QStringLiteral("\r\n");
+        addRow(Datamodule1->base_cave, wine);
+    }
+    noCriteria();
+    FbQuery& list = Datamodule1->query_livre;
+    list.setSql(QStringLiteral("select * from VTRO_CAVE order by REGION"));
+    list.open();
+    r_chaine = search;
+    list.setFiltered(true);
+    QStringList shown;
+    for (int r = 0; r < list.recordCount(); ++r)
+        shown << list.valueAt(r, QStringLiteral("REGION")).toString();
+    QCOMPARE(shown, regions);
+
+    list.setFiltered(false);
+    for (int r = 0; r < list.recordCount(); ++r) {
+        QVariantMap values;
+        for (const QString& field : list.fieldNames())
+            values[field] = list.valueAt(r, field);
+        const QString region = values.value(QStringLiteral("REGION")).toString();
+        QCOMPARE(Query_livreFilterRecord(MapRecord(values)), regions.contains(region));
+    }
 }
 
 void TestFilters::purchases_data() {
