@@ -555,6 +555,7 @@ void TForm_option::saveOptionsKey() {
     flag(QStringLiteral("Location"), select_location, select_loc);
     flag(QStringLiteral("Simple"), select_livre, affiche_simple);
     flag(QStringLiteral("Help"), select_aide, affiche_aide);
+    setHintsShown(affiche_aide); // the windows already open follow at once
     flag(QStringLiteral("Letter"), select_letter, affiche_letter);
     flag(QStringLiteral("Saveauto"), select_save, select_saveauto);
     flag(QStringLiteral("Rackoneline"), rack_oneline, emplacement_uneligne);

@@ -263,6 +263,13 @@ ScaleRatio windowScaleRatio(const WindowLook& look, int screenHeight, double log
     return {int(std::lround(screenHeight * screenShare)), designedHeight};
 }
 
+void setHintsShown(bool shown) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (WindowKitState* state = stateOf(window))
+            state->conventions.look.showHints = shown;
+    }
+}
+
 void applyWindowConventions(QWidget* window, const WindowConventions& c) {
     if (!window)
         return;

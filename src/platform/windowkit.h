@@ -54,6 +54,10 @@ ScaleRatio windowScaleRatio(const WindowLook& look, int screenHeight, double log
 // the background picture only for the panels that exist at the call.
 void applyWindowConventions(QWidget* window, const WindowConventions& c);
 
+// Turns tool-tips on or off in every window already set up, as when the hint option changes
+// while windows (the main window) are open.
+void setHintsShown(bool shown);
+
 // Shell wrappers: true when the desktop accepted the request.
 bool openDocument(const QString& path);
 bool openUrl(const QUrl& url);

@@ -136,14 +136,22 @@ void TestWindowKit::escapeRunsCancelWhenGiven() {
 }
 
 void TestWindowKit::hints_data() {
+    QTest::addColumn<bool>("atSetUp");
+    QTest::addColumn<int>("changedTo"); // -1: the option is not changed afterwards
     QTest::addColumn<bool>("showHints");
-    QTest::newRow("help off: no tool-tip") << false;
-    QTest::newRow("help on: tool-tip shown") << true;
+    QTest::newRow("help off: no tool-tip") << false << -1 << false;
+    QTest::newRow("help on: tool-tip shown") << true << -1 << true;
+    QTest::newRow("turned on in an open window") << false << 1 << true;
+    QTest::newRow("turned off in an open window") << true << 0 << false;
 }
 
 void TestWindowKit::hints() {
+    QFETCH(bool, atSetUp);
+    QFETCH(int, changedTo);
     QFETCH(bool, showHints);
-    Window w(false, showHints);
+    Window w(false, atSetUp);
+    if (changedTo >= 0)
+        setHintsShown(changedTo == 1);
     w.dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.dialog));
     QToolTip::hideText();
