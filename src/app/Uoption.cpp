@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -29,6 +30,7 @@
 #include "database/Udata.h"
 #include "database/database.h"
 #include "helpers.h"
+#include "platform/pageprint.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "platform/systeminfo.h"
@@ -718,19 +720,78 @@ void TForm_option::BitBtn2Click() {
 }
 
 void TForm_option::BitBtn4Click() {
-    QPrinterInfo target = QPrinterInfo::defaultPrinter();
-    if (target.isNull() && !QPrinterInfo::availablePrinters().isEmpty())
-        target = QPrinterInfo::availablePrinters().constFirst();
-    // The set-up dialog only works on a real printer (it refuses the PDF writer).
-    if (target.isNull()) {
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    if (installed.isEmpty()) {
         err(byLanguage(QStringLiteral("Aucune imprimante n'est installée sur cet ordinateur."),
                        QStringLiteral("No printer is installed on this computer.")),
             0);
         return;
     }
-    QPrinter printer(target);
-    QPageSetupDialog dialog(&printer, this);
-    execModal(dialog);
+    // The printer and its paper, kept for the rest of the session: the lists, labels and sheets
+    // printed afterwards go there.
+    PrinterChoice choice = printerChoice();
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("printerSetup"));
+    dialog.setWindowTitle(byLanguage(QStringLiteral("Configuration de l'imprimante"),
+                                     QStringLiteral("Printer setup")));
+    auto* printers = new QComboBox(&dialog);
+    printers->setObjectName(QStringLiteral("printers"));
+    printers->addItems(installed);
+    printers->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    printers->setMinimumContentsLength(28);
+    printers->setCurrentText(
+        targetPrinterName(installed, QPrinterInfo::defaultPrinterName(), choice.printerName));
+    const auto paperName = [&choice] {
+        return choice.pageSize.isValid() ? choice.pageSize.name()
+                                         : QPageSize(QPageSize::A4).name();
+    };
+    auto* paper = new QLabel(paperName(), &dialog);
+    auto* page = new QPushButton(
+        byLanguage(QStringLiteral("Mise en page..."), QStringLiteral("Page setup...")), &dialog);
+    page->setObjectName(QStringLiteral("pageSetup"));
+    connect(page, &QPushButton::clicked, &dialog, [&] {
+        QPrinter printer(QPrinterInfo::printerInfo(printers->currentText()));
+        printer.setPageSize(choice.pageSize.isValid() ? choice.pageSize
+                                                      : QPageSize(QPageSize::A4));
+        QPageSetupDialog setup(&printer, &dialog);
+        if (execModal(setup) == QDialog::Accepted) {
+            choice.pageSize = printer.pageLayout().pageSize();
+            paper->setText(paperName());
+        }
+    });
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    auto* cancel = new QPushButton(byLanguage(QStringLiteral("Annuler"), QStringLiteral("Cancel")),
+                                   &dialog);
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    auto* form = new QFormLayout;
+    form->addRow(byLanguage(QStringLiteral("Imprimante :"), QStringLiteral("Printer :")), printers);
+    auto* paperRow = new QHBoxLayout;
+    paperRow->addWidget(paper, 1);
+    paperRow->addWidget(page);
+    form->addRow(byLanguage(QStringLiteral("Papier :"), QStringLiteral("Paper :")), paperRow);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setSpacing(12);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    // A small dialog of its own: the program's look, at its natural size rather than scaled to
+    // the screen as the designed windows are.
+    WindowConventions conventions;
+    conventions.look = currentLook();
+    conventions.look.scaleToScreen = false;
+    conventions.centreOn = this;
+    conventions.onOk = [&dialog] { dialog.accept(); };
+    conventions.onHelp = openHelp;
+    applyWindowConventions(&dialog, conventions);
+
+    if (execModal(dialog) != QDialog::Accepted)
+        return;
+    choice.printerName = printers->currentText();
+    setPrinterChoice(choice);
 }
 
 void TForm_option::Button1Click() {

@@ -19,9 +19,15 @@ namespace {
 
 const QString kTitle = QStringLiteral("Vintrelo");
 
+PrinterChoice& sessionChoice() {
+    static PrinterChoice choice;
+    return choice;
+}
+
 void setUpPage(QPagedPaintDevice& device, PageOrientation orientation) {
+    const QPageSize& chosen = sessionChoice().pageSize;
     device.setPageLayout(QPageLayout(
-        QPageSize(QPageSize::A4),
+        chosen.isValid() ? chosen : QPageSize(QPageSize::A4),
         orientation == PageOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
         QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
 }
@@ -104,6 +110,29 @@ PrintJob jobOf(const PaintedDocument& document) {
 
 } // namespace
 
+void setPrinterChoice(const PrinterChoice& choice) {
+    sessionChoice() = choice;
+}
+
+PrinterChoice printerChoice() {
+    return sessionChoice();
+}
+
+QString targetPrinterName(const QStringList& installed, const QString& defaultName,
+                          const QString& chosen) {
+    if (!chosen.isEmpty() && installed.contains(chosen))
+        return chosen;
+    if (!defaultName.isEmpty() && installed.contains(defaultName))
+        return defaultName;
+    return installed.value(0);
+}
+
+static QPrinterInfo targetPrinter() {
+    return QPrinterInfo::printerInfo(targetPrinterName(QPrinterInfo::availablePrinterNames(),
+                                                       QPrinterInfo::defaultPrinterName(),
+                                                       sessionChoice().printerName));
+}
+
 PageMetrics PageMetrics::of(const QPainter& painter) {
     PageMetrics m;
     if (const QPaintDevice* device = painter.device()) {
@@ -136,7 +165,11 @@ bool writeJobToPdf(const PrintJob& job, const QString& path) {
 
 bool printJob(const PrintJob& job, bool preview, const PrintOptions& options) {
     if (preview) {
+        // Printed from the preview, the document goes to the set-up's printer too.
+        const QPrinterInfo target = targetPrinter();
         QPrinter printer(QPrinter::HighResolution);
+        if (!target.isNull())
+            printer.setPrinterName(target.printerName());
         printer.setDocName(job.documentName);
         setUpPage(printer, job.orientation);
         QPrintPreviewDialog dialog(&printer, options.parent);
@@ -151,12 +184,9 @@ bool printJob(const PrintJob& job, bool preview, const PrintOptions& options) {
         return true;
     }
 
-    const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-    if (printers.isEmpty())
-        return saveAsPdfInstead(job, options);
-    QPrinterInfo target = QPrinterInfo::defaultPrinter();
+    const QPrinterInfo target = targetPrinter();
     if (target.isNull())
-        target = printers.first();
+        return saveAsPdfInstead(job, options);
     QPrinter printer(target, QPrinter::HighResolution);
     printer.setDocName(job.documentName);
     setUpPage(printer, job.orientation);

@@ -1,10 +1,13 @@
 #pragma once
 // Printed documents whose pages are painted by the caller (labels, advice sheets), and the one
 // way every printed document leaves the program: a preview through the modal sink, or the
-// default printer, or, when no printer is installed, a PDF file the user agrees to. Pages are
-// A4 with 10 mm margins; painting is in device units, origin at the top-left printable corner.
+// printer of the session's printer set-up (the default printer until then), or, when no printer
+// is installed, a PDF file the user agrees to. Pages are A4 (or the paper of the set-up) with
+// 10 mm margins; painting is in device units, origin at the top-left printable corner.
 
+#include <QPageSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "waitcursor.h"
@@ -14,6 +17,20 @@ class QPainter;
 class QWidget;
 
 enum class PageOrientation { Portrait, Landscape };
+
+// The printer and paper chosen in the printer set-up. As with the system's set-up dialog, the
+// choice holds for the rest of the session. An empty name: the default printer; an invalid
+// page size: A4.
+struct PrinterChoice {
+    QString printerName;
+    QPageSize pageSize;
+};
+void setPrinterChoice(const PrinterChoice& choice);
+PrinterChoice printerChoice();
+// The printer a document goes to among those installed: the chosen one while it is installed,
+// else the default one, else the first; empty when none is installed.
+QString targetPrinterName(const QStringList& installed, const QString& defaultName,
+                          const QString& chosen);
 
 struct PrintOptions {
     bool english = false;

@@ -698,7 +698,7 @@ void TestOptions::printerSetupGoesThroughTheModalRunner() {
                  QStringList{"No printer is installed on this computer."});
         QVERIFY(w.env.sink.execClasses.isEmpty());
     } else {
-        QCOMPARE(w.env.sink.execClasses, QStringList{"QPageSetupDialog"});
+        QCOMPARE(w.env.sink.execClasses, QStringList{"QDialog"});
     }
 }
 

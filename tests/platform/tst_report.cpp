@@ -91,6 +91,9 @@ private slots:
     void twoPageListToPdf_data();
     void twoPageListToPdf();
     void landscapeAndEmptyList();
+    void setUpPaperReachesThePage();
+    void targetPrinter_data();
+    void targetPrinter();
     void noPrinterOffersPdf_data();
     void noPrinterOffersPdf();
     void previewGoesThroughTheSink();
@@ -163,6 +166,41 @@ void TestReport::twoPageListToPdf() {
     QVERIFY(second->y > first->y);
     QVERIFY(third->y > second->y);
     QVERIFY(next->y > third->y);
+}
+
+void TestReport::setUpPaperReachesThePage() {
+    // The paper of the printer set-up holds for every document printed afterwards; the
+    // orientation stays the document's own.
+    TestEnv env;
+    setPrinterChoice({QString(), QPageSize(QPageSize::Letter)});
+    Report report = cellarList(12);
+    report.orientation = PageOrientation::Landscape;
+    const QString pdf = QDir(env.root()).filePath("letter.pdf");
+    const bool rendered = renderReportToPdf(report, pdf);
+    setPrinterChoice({});
+    QVERIFY(rendered);
+    QVERIFY(run("pdfinfo", {pdf}).contains(QRegularExpression("Page size:\\s+792 x 612")));
+    QVERIFY(run("pdftotext", {"-raw", pdf, "-"}).contains("Nombre de vins : 12"));
+}
+
+void TestReport::targetPrinter_data() {
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("defaultName");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("target");
+    const QStringList two{"Bureau", "Salon"};
+    QTest::newRow("nothing chosen: the default") << two << "Salon" << "" << "Salon";
+    QTest::newRow("the chosen one") << two << "Salon" << "Bureau" << "Bureau";
+    QTest::newRow("chosen one removed since") << two << "Salon" << "Cave" << "Salon";
+    QTest::newRow("no default: the first") << two << "" << "" << "Bureau";
+    QTest::newRow("none installed") << QStringList{} << "" << "Bureau" << "";
+}
+
+void TestReport::targetPrinter() {
+    QFETCH(QStringList, installed);
+    QFETCH(QString, defaultName);
+    QFETCH(QString, chosen);
+    QTEST(targetPrinterName(installed, defaultName, chosen), "target");
 }
 
 void TestReport::landscapeAndEmptyList() {
