@@ -119,6 +119,8 @@ bool TForm_new::enregistrement_vin() {
     TDatamodule1& dm = *Datamodule1;
     FbTable& cave = dm.base_cave;
     FbTable& purchase = dm.base_achete;
+    // A stock typed just before OK (Enter in its edit) has not been counted yet.
+    place->calcule_nbbout();
     const WineEntry wine = fields->entry();
     bool newAppellation = false;
     bool newDomain = false;

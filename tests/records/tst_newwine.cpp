@@ -102,6 +102,7 @@ private slots:
     void newDomain();
     void appellationWithApostrophe();
     void placingStopsAtTheStock();
+    void stockLoweredJustBeforeOk();
     void failedSaveWritesNothing();
     void closingWays_data();
     void closingWays();
@@ -346,6 +347,38 @@ void TestNewWine::placingStopsAtTheStock() {
     // The next entry lists only the slots still free.
     QCOMPARE(p->liste_location_libre->lineCount(), 3);
     QCOMPARE(p->liste_location->lineCount(), 0);
+}
+
+// Enter in the stock edit runs OK before the edit is left: the bottles placed beyond the stock
+// typed must not be stored, nor their slots taken.
+void TestNewWine::stockLoweredJustBeforeOk() {
+    TestCellar w;
+    QVERIFY(check_database());
+    addRack(2, 3);
+    TForm_new form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    WinePlacement* p = form.place;
+    typeWine(form.fields, "Rouge", "France", "Bordeaux", "Pauillac", "2015", "3");
+    for (int i = 0; i < 3; ++i) {
+        p->liste_location_libre->setCurrentLine(0);
+        p->BitBtn4Click();
+    }
+    QCOMPARE(p->liste_location->lineCount(), 3);
+    form.fields->quantite->setFocus();
+    form.fields->quantite->clear();
+    QTest::keyClicks(form.fields->quantite, QStringLiteral("2"));
+    QTest::keyClick(form.fields->quantite, Qt::Key_Return);
+
+    QCOMPARE(w.env.sink.warnings.size(), size_t(0));
+    QCOMPARE(rows(QStringLiteral("SELECT QUANTITE FROM VTRO_CAVE")), QStringList{"2"});
+    const QStringList lines =
+        placement::splitPlaces(scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).toString());
+    QCOMPARE(lines.size(), 2);
+    const CellMap map = rackMap();
+    QCOMPARE(map.freeCount(), 4);
+    for (const QString& line : lines)
+        QCOMPARE(map.state(placement::readPlaceLine(line).cell), CellState::Bottle);
 }
 
 void TestNewWine::failedSaveWritesNothing() {
