@@ -402,7 +402,10 @@ void TForm_exit::Lire_screen() {
     consome.setField(QStringLiteral("QUANTITE"), number ? QVariant(consumed) : QVariant());
     consome.setField(QStringLiteral("INVITE"), textOrNull(invite->currentText()));
     consome.setField(QStringLiteral("NOTE"), textOrNull(comboText(Appreciation)));
-    consome.setField(QStringLiteral("REMARQUE_CONSO"), textOrNull(remarque->toPlainText()));
+    // Memos keep the CR LF line ends they have always had.
+    QString remarks = remarque->toPlainText();
+    remarks.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    consome.setField(QStringLiteral("REMARQUE_CONSO"), textOrNull(remarks));
 }
 
 bool TForm_exit::validate() {

@@ -150,6 +150,7 @@ private slots:
     void takeOut_data();
     void takeOut();
     void consumptionCarriesTheWine();
+    void tastingRemarksEndLinesWithCrLf();
     void untickedRackLineRebuiltInEditorForm();
     void refused_data();
     void refused();
@@ -399,6 +400,21 @@ void TestSortie::consumptionCarriesTheWine() {
     }
     QCOMPARE(Datamodule1->readPicture(QStringLiteral("VTRO_CONSUME"), key.toInt()), png);
     QCOMPARE(wineField(cle, "QUANTITE").toInt(), 5);
+}
+
+// Memos keep their lines ended by CR LF, as every other memo of the database.
+void TestSortie::tastingRemarksEndLinesWithCrLf() {
+    TestCellar w;
+    QVERIFY(check_database());
+    const int cle = addWine();
+    indice_tri = cle;
+    TForm_exit form;
+    form.show();
+    form.remarque->setPlainText(QStringLiteral("Superbe.\nEncore jeune."));
+    form.LMDShapeButton1Click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(consumption("REMARQUE_CONSO").toString(),
+             QStringLiteral("Superbe.\r\nEncore jeune."));
 }
 
 void TestSortie::untickedRackLineRebuiltInEditorForm() {
