@@ -525,8 +525,12 @@ void WineFields::load(const FbTable& record) {
         Proprietaire->setText(text("PROPRIETAIRE"));
     if (has("LIEU"))
         setComboText(lieu, text("LIEU"));
-    if (has("PRIX_ACHAT"))
-        Prix_achat->setText(priceText(record.field(QStringLiteral("PRIX_ACHAT"))));
+    if (has("PRIX_ACHAT")) {
+        loadedPrice_ = record.field(QStringLiteral("PRIX_ACHAT"));
+        loadedPriceText_ = priceText(loadedPrice_);
+        priceLoaded_ = true;
+        Prix_achat->setText(loadedPriceText_);
+    }
     if (has("DATE_ACHAT"))
         dateachat->setDate(record.field(QStringLiteral("DATE_ACHAT")).toDate());
     if (has("VOLUME"))
@@ -559,7 +563,8 @@ void WineFields::store(FbTable& record) const {
     set("QUANTITE", n ? QVariant(*n) : QVariant());
     set("PROPRIETAIRE", owner());
     set("LIEU", textOrNull(lieu->currentText()));
-    set("PRIX_ACHAT", priceValue(Prix_achat->text()));
+    const bool priceUntouched = priceLoaded_ && Prix_achat->text() == loadedPriceText_;
+    set("PRIX_ACHAT", priceUntouched ? loadedPrice_ : priceValue(Prix_achat->text()));
     const QDate date = dateachat->date();
     set("DATE_ACHAT", date.isValid() ? QVariant(date) : QVariant());
     set("VOLUME", textOrNull(comboText(formatb)));
@@ -580,4 +585,7 @@ void WineFields::clear() {
         e->clear();
     dateachat->setDate(QDate());
     remarque->clear();
+    priceLoaded_ = false;
+    loadedPrice_ = QVariant();
+    loadedPriceText_.clear();
 }

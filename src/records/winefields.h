@@ -125,4 +125,9 @@ private:
 
     MaturityMatch match_;
     FbQuery appellations_;
+    // The price as the record held it and as it was shown (rounded): an untouched price is
+    // written back as it was.
+    QVariant loadedPrice_;
+    QString loadedPriceText_;
+    bool priceLoaded_ = false;
 };

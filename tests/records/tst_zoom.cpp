@@ -195,6 +195,7 @@ private slots:
     void apogeeRule();
     void adviceOfTheAppellation();
     void priceTypedWithEitherSeparator();
+    void untouchedPriceKeptAsStored();
     void historyOfThePurchase();
     void loweringStockDropsLastPlacesFreedOnlyBySave();
     void placingTheRemainingBottles();
@@ -339,6 +340,34 @@ void TestZoom::priceTypedWithEitherSeparator() {
     QCOMPARE(
         scalar(QStringLiteral("SELECT PRIX_ACHAT FROM VTRO_CAVE WHERE CLE = ?"), {cle}).toDouble(),
         12.5);
+}
+
+// The price is shown with two decimals; a save that does not touch it must not round it.
+void TestZoom::untouchedPriceKeptAsStored() {
+    TestCellar w;
+    QVERIFY(check_database());
+    const int cle = addWine({{"PRIX_ACHAT", 12.345}});
+    const double stored =
+        scalar(QStringLiteral("SELECT PRIX_ACHAT FROM VTRO_CAVE WHERE CLE = ?"), {cle}).toDouble();
+    indice_tri = cle;
+    TForm_zoom form;
+    form.show();
+    form.fields->quantite->setText(QStringLiteral("5"));
+    form.LMDShapeButton1Click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(wineText(cle, "QUANTITE"), QStringLiteral("5"));
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT PRIX_ACHAT FROM VTRO_CAVE WHERE CLE = ?"), {cle}).toDouble(),
+        stored);
+
+    // A price typed is stored as typed.
+    TForm_zoom again;
+    again.show();
+    again.fields->Prix_achat->setText(QStringLiteral("13.5"));
+    again.LMDShapeButton1Click();
+    QCOMPARE(
+        scalar(QStringLiteral("SELECT PRIX_ACHAT FROM VTRO_CAVE WHERE CLE = ?"), {cle}).toDouble(),
+        13.5);
 }
 
 void TestZoom::historyOfThePurchase() {
