@@ -158,6 +158,7 @@ private:
 
 TForm_exit::TForm_exit(QWidget* parent) : QDialog(parent), rackMode_(select_loc) {
     Form_exit = this;
+    handedOverWine_ = indice_tri;
     setObjectName(QStringLiteral("TForm_exit"));
     buildControls();
     FormCreate();
@@ -371,8 +372,10 @@ void TForm_exit::showPlaces(const QString& place) {
     for (const sortie::TakeOutLine& line : lines_) {
         auto* item = new QListWidgetItem(line.text, liste_emplacement);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        // The bottle chosen in the rack view is the one taken, unless the user unticks it.
-        const bool chosen = rackMode_ && repere_cave != -1 && line.placeIndex == repere_cave;
+        // The bottle chosen in the rack view is the one taken, unless the user unticks it; it
+        // is a bottle of the wine handed over, not of a wine reached by previous or next.
+        const bool chosen = rackMode_ && repere_cave != -1 && indice_tri == handedOverWine_ &&
+                            line.placeIndex == repere_cave;
         item->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
     }
 }

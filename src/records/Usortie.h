@@ -84,6 +84,8 @@ private:
     CloseRule close_;
     bool prepared_ = false;
     bool rackMode_ = false;
+    // The wine the bottle of repere_cave belongs to: the one shown first.
+    int handedOverWine_ = -1;
     QString place_; // the PLACE text the lines were built from
     QList<sortie::TakeOutLine> lines_;
 };

@@ -14,6 +14,7 @@
 
 #include "app/Uglobale.h"
 #include "app/helpers.h"
+#include "app/vocabulary.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/datecombo.h"
@@ -157,6 +158,7 @@ private slots:
     void bottleHandedOverByTheRackView_data();
     void bottleHandedOverByTheRackView();
     void previousNextDiscardTheTyping();
+    void handedOverBottleTickedOnItsWineOnly();
     void failedSaveWritesNothing_data();
     void failedSaveWritesNothing();
     void vanishedWineSavesNothing();
@@ -574,6 +576,33 @@ void TestSortie::previousNextDiscardTheTyping() {
     QCOMPARE(wineField(first, "QUANTITE").toInt(), 1);
     QCOMPARE(wineField(second, "QUANTITE").toInt(), 3);
     QCOMPARE(indice_tri, first);
+}
+
+// The rack view hands over one bottle of one wine; the wine reached by previous or next gets
+// no bottle ticked in its stead.
+void TestSortie::handedOverBottleTickedOnItsWineOnly() {
+    TestCellar w;
+    QVERIFY(check_database());
+    addRack();
+    const int first = addWine({{"MILLESIME", "2010"}, {"QUANTITE", 3}});
+    const int second = addWine({{"MILLESIME", "2012"}, {"QUANTITE", 3}});
+    setPlaces(first, linesFor(sixCells.mid(0, 3)));
+    setPlaces(second, linesFor(sixCells.mid(3, 3)));
+    Datamodule1->query_livre.open();
+    indice_tri = first;
+    repere_cave = 1;
+    TForm_exit form;
+    form.show();
+    QCOMPARE(tickedIndices(form), QList<int>{1});
+
+    form.LMDShapeButton7Click();
+    QCOMPARE(indice_tri, second);
+    QCOMPARE(tickedIndices(form), QList<int>{});
+    form.LMDShapeButton1Click();
+    QCOMPARE(w.env.sink.lastWarning(), loadchaine(47, QString()));
+    form.LMDShapeButton6Click();
+    QCOMPARE(indice_tri, first);
+    QCOMPARE(tickedIndices(form), QList<int>{1});
 }
 
 void TestSortie::failedSaveWritesNothing_data() {
