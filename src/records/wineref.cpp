@@ -40,6 +40,9 @@ bool validateWine(const WineEntry& e, bool stockMustBePositive) {
          "Le millésime saisi est incorrect (format aaaa)"},
         {!ready.isEmpty() && !onlyDigits(ready), 12, "L'année d'apogée saisie est incorrecte"},
         {stockMustBePositive && !(stockOk && stock > 0), 8, "La quantité saisie est incorrecte"},
+        // The editor takes a stock of 0 (the wine leaves the cellar), but not an empty or
+        // unreadable one, which would keep the wine with no stock and drop its places.
+        {!stockMustBePositive && !stockOk, 8, "La quantité saisie est incorrecte"},
     };
     for (const Check& c : checks) {
         if (c.failed) {

@@ -19,8 +19,9 @@ struct WineEntry {
 
 // Stops at the first failing check and shows its message: colour (3), country (4), region (5),
 // appellation (6), vintage of digits only (7), ready-to-drink year of digits only (12) and, with
-// `stockMustBePositive`, a stock above 0 (8). An empty vintage or year passes; the length of the
-// vintage is not checked.
+// `stockMustBePositive`, a stock above 0 (8), without it a stock that is a whole number (8; 0
+// takes the wine out of the cellar). An empty vintage or year passes; the length of the vintage
+// is not checked.
 bool validateWine(const WineEntry& entry, bool stockMustBePositive);
 
 // Adds the (colour, appellation) row, with its country and region, when the table lacks it.

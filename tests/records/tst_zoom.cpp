@@ -670,28 +670,22 @@ void TestZoom::checks_data() {
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QString>("vintage");
     QTest::addColumn<QString>("ready");
+    QTest::addColumn<QString>("stock");
     QTest::addColumn<int>("message"); // 0: accepted
-    QTest::newRow("vintage with a letter") << "Rouge"
-                                           << "20a5"
-                                           << "" << 7;
-    QTest::newRow("ready year with a letter") << "Rouge"
-                                              << "2015"
-                                              << "2o20" << 12;
-    QTest::newRow("no colour comes first") << ""
-                                           << "20a5"
-                                           << "x" << 3;
-    QTest::newRow("short vintage, length not checked") << "Rouge"
-                                                       << "15"
-                                                       << "" << 0;
-    QTest::newRow("both empty") << "Rouge"
-                                << ""
-                                << "" << 0;
+    QTest::newRow("vintage with a letter") << "Rouge" << "20a5" << "" << "6" << 7;
+    QTest::newRow("ready year with a letter") << "Rouge" << "2015" << "2o20" << "6" << 12;
+    QTest::newRow("no colour comes first") << "" << "20a5" << "x" << "6" << 3;
+    QTest::newRow("short vintage, length not checked") << "Rouge" << "15" << "" << "6" << 0;
+    QTest::newRow("both empty") << "Rouge" << "" << "" << "6" << 0;
+    // An emptied stock would keep the wine without its places: refused, nothing lost.
+    QTest::newRow("stock emptied") << "Rouge" << "2015" << "" << " " << 8;
 }
 
 void TestZoom::checks() {
     QFETCH(QString, colour);
     QFETCH(QString, vintage);
     QFETCH(QString, ready);
+    QFETCH(QString, stock);
     QFETCH(int, message);
     TestCellar w;
     QVERIFY(check_database());
@@ -701,6 +695,7 @@ void TestZoom::checks() {
     form.show();
     form.fields->Millesime->setText(vintage);
     form.fields->apogee->setText(ready);
+    form.fields->quantite->setText(stock);
     form.LMDShapeButton1Click();
     if (message == 0) {
         QCOMPARE(warningTexts(w.env.sink), QStringList());
@@ -711,6 +706,7 @@ void TestZoom::checks() {
         QCOMPARE(warningTexts(w.env.sink), QStringList{loadchaine(message, QString())});
         QVERIFY(form.isVisible());
         QCOMPARE(wineText(cle, "MILLESIME"), QStringLiteral("2015"));
+        QCOMPARE(wineText(cle, "QUANTITE"), QStringLiteral("6"));
     }
 }
 
