@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QStringList>
 
+#include "settingsreader.h"
+
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -125,10 +127,6 @@ private:
     void saveSoftwareKey();
     void reopenDatabase(const QString& previousFolder);
 };
-
-// Where the proxy password lives in the desktop keyring.
-inline constexpr const char* proxy_secret_service = "Vintrelo";
-inline constexpr const char* proxy_secret_key = "Proxypassword";
 
 // Fills proxy_password from the keyring when this session does not know it yet.
 void loadProxyPassword();

@@ -8,6 +8,7 @@
 
 #include "Uglobale.h"
 #include "platform/registry.h"
+#include "platform/secretstore.h"
 
 QString defaultLanguageWord(const QLocale& locale) {
     return locale.language() == QLocale::French ? QStringLiteral("Francais")
@@ -127,11 +128,18 @@ void readOptionsKey(registry::Key& key, const QString& defaultLanguage,
     proxy_port = readOrWrite(key, QStringLiteral("Proxyport"), none);
     proxy_user = readOrWrite(key, QStringLiteral("Proxylogin"), none);
     // The proxy password belongs in the desktop keyring, never in clear in this file, so no
-    // default is written here. A value left by an older version is still loaded so the
-    // update keeps working until the options dialog moves it to the keyring; otherwise the
-    // password stays "None" until the keyring lookup fills it.
-    if (key.valueExists(QStringLiteral("Proxypassword")))
+    // default is written here; otherwise the password stays "None" until the keyring lookup
+    // fills it. A value left in clear (by an older version, or by a restored backup set) is
+    // loaded and moved to the keyring at once. Where no keyring takes it, it stays in the file
+    // rather than being lost, until the options dialog saves it and tells the user why.
+    if (key.valueExists(QStringLiteral("Proxypassword"))) {
         proxy_password = key.readString(QStringLiteral("Proxypassword"));
+        const bool secret = proxy_password != none;
+        if (!secret || secretstore::writeSecret(QString::fromLatin1(proxy_secret_service),
+                                                QString::fromLatin1(proxy_secret_key),
+                                                proxy_password) == secretstore::Status::Ok)
+            key.deleteValue(QStringLiteral("Proxypassword"));
+    }
     affiche_letter = readOrWrite(key, QStringLiteral("Letter"), yes) != no;
     zip_backup = readOrWrite(key, QStringLiteral("Compress"), no) == yes;
     affiche_preview = readOrWrite(key, QStringLiteral("Preview"), no) == yes;

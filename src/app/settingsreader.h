@@ -10,3 +10,7 @@
 QString defaultLanguageWord(const QLocale& locale);
 // "No" on a 640 x 480 screen, else "Yes" (also when there is no screen, size invalid).
 QString defaultScaleWord(const QSize& screenSize);
+
+// Where the proxy password lives in the desktop keyring (never in the settings file).
+inline constexpr const char* proxy_secret_service = "Vintrelo";
+inline constexpr const char* proxy_secret_key = "Proxypassword";

@@ -9,6 +9,7 @@
 #include "app/Uglobale.h"
 #include "app/settingsreader.h"
 #include "platform/registry.h"
+#include "platform/secretstore.h"
 #include "testenv.h"
 
 namespace {
@@ -217,7 +218,6 @@ private slots:
         row("Percentage Yes", "Percentage", "Yes", "affiche_valeur", false);
         row("Percentage yes", "Percentage", "yes", "affiche_valeur", true);
         row("proxy with comma", "Proxyurl", "proxy.lan,8080", "proxy_address", "proxy.lan,8080");
-        row("legacy proxy password", "Proxypassword", "s,cret", "proxy_password", "s,cret");
     }
     void optionRules() {
         QFETCH(QString, name);
@@ -230,6 +230,39 @@ private slots:
         Lire_init();
         QCOMPARE(globals.at(global)(), expected);
         QCOMPARE(World::get(name == "Check" ? softwareKey : optionsKey, name), storedAfter);
+    }
+
+    // A proxy password left in clear in the settings (by an older version, or brought back by
+    // a restored backup set) leaves the file for the keyring at the first start that can put it
+    // there; without a keyring it stays, so that it is not lost, until the options dialog.
+    void clearProxyPasswordMovesToKeyring_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("keyringAvailable");
+        QTest::addColumn<QString>("global");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::addColumn<QString>("inKeyring");
+        QTest::newRow("moved") << "s,cret" << true << "s,cret" << missing << "s,cret";
+        QTest::newRow("no keyring: kept") << "s,cret" << false << "s,cret"
+                                          << "s,cret" << missing;
+        QTest::newRow("None is no secret") << "None" << true << "None" << missing << "kept";
+    }
+    void clearProxyPasswordMovesToKeyring() {
+        QFETCH(QString, stored);
+        QFETCH(bool, keyringAvailable);
+        World w;
+        secretstore::MemoryBackend keyring;
+        keyring.available = keyringAvailable;
+        const QString entry = QStringLiteral("Vintrelo/Proxypassword");
+        if (stored == QLatin1String("None"))
+            keyring.entries.insert(entry, QStringLiteral("kept"));
+        secretstore::setBackend(&keyring);
+        w.set(optionsKey, QStringLiteral("Proxyurl"), QStringLiteral("proxy.lan"));
+        w.set(optionsKey, QStringLiteral("Proxypassword"), stored);
+        Lire_init();
+        secretstore::setBackend(nullptr);
+        QTEST(proxy_password, "global");
+        QTEST(World::get(optionsKey, QStringLiteral("Proxypassword")), "storedAfter");
+        QTEST(keyring.entries.value(entry, missing), "inKeyring");
     }
 
     void databaseFolder_data() {
