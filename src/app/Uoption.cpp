@@ -488,7 +488,7 @@ void TForm_option::showGlobals() {
     liste_version->setItemIndex(protocol_version);
 
     if (proxy_address != none) {
-        loadProxyPassword();
+        proxyPasswordUnread_ = !loadProxyPassword();
         select_proxy->setChecked(true);
         select_adresseproxy->setText(proxy_address);
         select_login->setText(proxy_user);
@@ -577,6 +577,35 @@ void TForm_option::saveOptionsKey() {
     key.writeString(QStringLiteral("Proxylogin"), proxy_user);
     // The password goes to the keyring only; an older version kept it here in clear.
     key.deleteValue(QStringLiteral("Proxypassword"));
+    saveProxyPassword();
+
+    const bool http = liste_version->itemIndex() == 1;
+    key.writeString(QStringLiteral("Protocol"),
+                    http ? QStringLiteral("Http") : QStringLiteral("Ftp"));
+    protocol_version = http ? 1 : 0;
+
+    ecran169 = type_ecran->itemIndex() == 1 ? 1 : 0;
+    key.writeString(QStringLiteral("ecran169"), ecran169 == 1 ? yes : no);
+
+    select_saveautonb = nb_backup->value();
+    key.writeString(QStringLiteral("nb_saveauto"), QString::number(select_saveautonb));
+
+    if (select_saveauto) {
+        if (folderExists(repertoire->text())) {
+            path_saveauto = repertoire->text();
+        } else {
+            path_saveauto = none;
+            err(QStringLiteral("Le répertoire de destination n'existe pas"), 69);
+        }
+        key.writeString(QStringLiteral("SavePath"), path_saveauto);
+    }
+}
+
+void TForm_option::saveProxyPassword() {
+    // The stored password is unknown here and the user typed none: keep it, since erasing it
+    // because the keyring was locked when the window opened would lose it.
+    if (proxyPasswordUnread_ && select_proxy->isChecked() && proxy_password == none)
+        return;
     const QString service = QString::fromLatin1(proxy_secret_service);
     const QString secretKey = QString::fromLatin1(proxy_secret_key);
     if (proxy_password == none) {
@@ -600,27 +629,6 @@ void TForm_option::saveOptionsKey() {
                            QStringLiteral("The keyring refused to store the proxy password: it "
                                           "will only be used until Vintrelo closes.")),
                 0);
-    }
-
-    const bool http = liste_version->itemIndex() == 1;
-    key.writeString(QStringLiteral("Protocol"),
-                    http ? QStringLiteral("Http") : QStringLiteral("Ftp"));
-    protocol_version = http ? 1 : 0;
-
-    ecran169 = type_ecran->itemIndex() == 1 ? 1 : 0;
-    key.writeString(QStringLiteral("ecran169"), ecran169 == 1 ? yes : no);
-
-    select_saveautonb = nb_backup->value();
-    key.writeString(QStringLiteral("nb_saveauto"), QString::number(select_saveautonb));
-
-    if (select_saveauto) {
-        if (folderExists(repertoire->text())) {
-            path_saveauto = repertoire->text();
-        } else {
-            path_saveauto = none;
-            err(QStringLiteral("Le répertoire de destination n'existe pas"), 69);
-        }
-        key.writeString(QStringLiteral("SavePath"), path_saveauto);
     }
 }
 
@@ -808,11 +816,13 @@ void TForm_option::Button1Click() {
             0);
 }
 
-void loadProxyPassword() {
+bool loadProxyPassword() {
     if (proxy_password != none)
-        return;
+        return true;
     const secretstore::ReadResult stored = secretstore::readSecret(
         QString::fromLatin1(proxy_secret_service), QString::fromLatin1(proxy_secret_key));
     if (stored.status == secretstore::Status::Ok && !stored.secret.isEmpty())
         proxy_password = stored.secret;
+    return stored.status == secretstore::Status::Ok ||
+           stored.status == secretstore::Status::NotFound;
 }

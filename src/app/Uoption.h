@@ -126,7 +126,13 @@ private:
     void saveOptionsKey();
     void saveSoftwareKey();
     void reopenDatabase(const QString& previousFolder);
+    void saveProxyPassword();
+
+    // The keyring could not be read when the window opened: the password shown is not the
+    // stored one, and the stored one is left alone unless the user types another.
+    bool proxyPasswordUnread_ = false;
 };
 
-// Fills proxy_password from the keyring when this session does not know it yet.
-void loadProxyPassword();
+// Fills proxy_password from the keyring when this session does not know it yet. False when
+// the keyring could not be read (locked, refused, absent), so the password is still unknown.
+bool loadProxyPassword();

@@ -117,6 +117,7 @@ private slots:
     void proxyPasswordGoesToKeyring();
     void legacyPasswordMovesToKeyring();
     void noKeyringKeepsPasswordForSession();
+    void unreadableKeyringKeepsStoredPassword();
     void missingDatabaseFolderKeepsSoftwareValues();
     void okReopensTheDatabase();
     void changeDatabaseFolder_data();
@@ -527,6 +528,59 @@ void TestOptions::noKeyringKeepsPasswordForSession() {
     QCOMPARE(proxy_password, QStringLiteral("session-only"));
     QVERIFY(!w.settingsBytes().contains("session-only"));
     QCOMPARE(value(optionsKey, QStringLiteral("Proxyurl")), QStringLiteral("proxy.example.lan"));
+}
+
+// A keyring that holds the password but cannot be read now (locked, access refused), while it
+// still accepts other requests: confirming unrelated options must not erase the password.
+class UnreadableKeyring final : public secretstore::Backend {
+public:
+    secretstore::MemoryBackend store;
+    secretstore::ReadResult read(const QString&, const QString&) override {
+        return {secretstore::Status::Failed, {}};
+    }
+    secretstore::Status write(const QString& service, const QString& key,
+                              const QString& secret) override {
+        return store.write(service, key, secret);
+    }
+    secretstore::Status remove(const QString& service, const QString& key) override {
+        return store.remove(service, key);
+    }
+};
+
+void TestOptions::unreadableKeyringKeepsStoredPassword() {
+    World w;
+    UnreadableKeyring keyring;
+    keyring.store.entries.insert(QStringLiteral("Vintrelo/Proxypassword"), QStringLiteral("kept"));
+    secretstore::setBackend(&keyring);
+    proxy_address = QStringLiteral("proxy.example.lan");
+    proxy_password = QStringLiteral("None"); // a new session: the password is in the keyring
+    {
+        TForm_option form;
+        QVERIFY(form.select_proxy->isChecked());
+        form.select_aide->setChecked(true);
+        form.LMDShapeButton1->click();
+    }
+    QCOMPARE(keyring.store.entries.value(QStringLiteral("Vintrelo/Proxypassword"), missing),
+             QStringLiteral("kept"));
+    QCOMPARE(value(optionsKey, QStringLiteral("Help")), QStringLiteral("Yes"));
+
+    // A password typed now replaces it, and unchecking the proxy still removes it.
+    {
+        TForm_option form;
+        form.select_password->setText(QStringLiteral("new"));
+        form.LMDShapeButton1->click();
+    }
+    QCOMPARE(keyring.store.entries.value(QStringLiteral("Vintrelo/Proxypassword"), missing),
+             QStringLiteral("new"));
+    proxy_password = QStringLiteral("None");
+    {
+        TForm_option form;
+        form.select_proxy->setChecked(false);
+        form.LMDShapeButton1->click();
+    }
+    QCOMPARE(keyring.store.entries.value(QStringLiteral("Vintrelo/Proxypassword"), missing),
+             missing);
+    secretstore::setBackend(&w.keyring);
 }
 
 void TestOptions::missingDatabaseFolderKeepsSoftwareValues() {
