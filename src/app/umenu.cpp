@@ -286,6 +286,12 @@ void TMainForm::outilscalculatriceExecute() {
 }
 
 void TMainForm::livredecavequitterExecute() {
-    ferme_database();
+    try {
+        ferme_database();
+    } catch (const fb::Error& e) {
+        // The engine lost the connection: what was pending cannot be saved any more, which the
+        // user is told, but the program must still end.
+        showDatabaseError(e);
+    }
     close();
 }

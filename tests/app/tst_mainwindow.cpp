@@ -15,6 +15,7 @@
 #include "app/umenu.h"
 #include "database/Udata.h"
 #include "database/database.h"
+#include "database/fbclient.h"
 #include "platform/registry.h"
 #include "platform/ribbon.h"
 #include "platform/singleinstance.h"
@@ -84,6 +85,7 @@ private slots:
     void closing_data();
     void closing();
     void quitClosesTheDatabase();
+    void quitWhenTheConnectionIsLost();
     void splashTexts_data();
     void splashTexts();
     void perUserFolder_data();
@@ -475,6 +477,33 @@ void TestMainWindow::quitClosesTheDatabase() {
     form.action(QStringLiteral("livredecavequitter"))->trigger();
     QVERIFY(!Datamodule1->connected());
     QVERIFY(!form.isVisible());
+}
+
+void TestMainWindow::quitWhenTheConnectionIsLost() {
+    TestEnv env;
+    anglais = 1;
+    OpenDatabase db;
+    QVERIFY(check_database());
+    QCOMPARE(compte_cave(), 0); // leaves the connection's transaction open, as reads do
+    {
+        // The engine drops the connection under the program (a server-side kill here; an
+        // engine shutdown does the same).
+        fb::ConnectionParams p;
+        p.path = database_file_path();
+        p.user = database_user;
+        p.password = database_password;
+        fb::Attachment other = fb::Attachment::attach(p);
+        fb::Transaction tr(other);
+        fb::executeImmediate(tr, QStringLiteral("DELETE FROM MON$ATTACHMENTS "
+                                                "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        tr.commit();
+    }
+    TMainForm form;
+    form.show();
+    form.action(QStringLiteral("livredecavequitter"))->trigger();
+    // Quitting still quits, and the failure is told rather than ignored.
+    QVERIFY(!form.isVisible());
+    QCOMPARE(env.sink.warnings.size(), size_t(1));
 }
 
 void TestMainWindow::splashTexts_data() {
