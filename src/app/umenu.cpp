@@ -155,8 +155,13 @@ void TMainForm::openWindow(const QString& actionName) {
         return;
     (*open)();
     const MenuAction* row = findMenuAction(actionName);
-    if (row && row->postAfter)
+    if (!row || !row->postAfter)
+        return;
+    try {
         post_database();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
 }
 
 void TMainForm::LanguageClick() {
@@ -206,7 +211,14 @@ void TMainForm::LivredecaveOuvrirExecute() {
 }
 
 void TMainForm::livredecavestatExecute() {
-    if (compte_cave() <= 0) {
+    int wines = 0;
+    try {
+        wines = compte_cave();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+        return;
+    }
+    if (wines <= 0) {
         err(QStringLiteral("Le livre de cave est vide"), 68);
         return;
     }

@@ -85,7 +85,8 @@ private slots:
     void closing_data();
     void closing();
     void quitClosesTheDatabase();
-    void quitWhenTheConnectionIsLost();
+    void commandsWhenTheConnectionIsLost_data();
+    void commandsWhenTheConnectionIsLost();
     void splashTexts_data();
     void splashTexts();
     void perUserFolder_data();
@@ -479,7 +480,17 @@ void TestMainWindow::quitClosesTheDatabase() {
     QVERIFY(!form.isVisible());
 }
 
-void TestMainWindow::quitWhenTheConnectionIsLost() {
+void TestMainWindow::commandsWhenTheConnectionIsLost_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("quit") << "livredecavequitter" << true;
+    QTest::newRow("statistics") << "livredecavestat" << false;
+    QTest::newRow("new wine, then reopening") << "livredecavenouveau" << false;
+}
+
+void TestMainWindow::commandsWhenTheConnectionIsLost() {
+    QFETCH(QString, name);
+    QFETCH(bool, closes);
     TestEnv env;
     anglais = 1;
     OpenDatabase db;
@@ -499,10 +510,12 @@ void TestMainWindow::quitWhenTheConnectionIsLost() {
         tr.commit();
     }
     TMainForm form;
+    form.setWindowOpener(name, [] {});
     form.show();
-    form.action(QStringLiteral("livredecavequitter"))->trigger();
-    // Quitting still quits, and the failure is told rather than ignored.
-    QVERIFY(!form.isVisible());
+    form.action(name)->trigger();
+    // The command ends normally (quitting still quits), and the failure is told rather than
+    // thrown out of the command, which would abort the program.
+    QCOMPARE(form.isVisible(), !closes);
     QCOMPARE(env.sink.warnings.size(), size_t(1));
 }
 
