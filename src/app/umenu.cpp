@@ -194,7 +194,11 @@ void TMainForm::Restauration1Click() {
     // The backup set carried the other language: its words are brought to the language now in
     // force.
     anglais = anglais != 0 ? 1 : 0;
-    fr2gb(anglais);
+    try {
+        fr2gb(anglais);
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
     FormShow();
 }
 

@@ -486,6 +486,7 @@ void TestMainWindow::commandsWhenTheConnectionIsLost_data() {
     QTest::newRow("quit") << "livredecavequitter" << true;
     QTest::newRow("statistics") << "livredecavestat" << false;
     QTest::newRow("new wine, then reopening") << "livredecavenouveau" << false;
+    QTest::newRow("restore of the other language") << "outilsrestauration" << false;
 }
 
 void TestMainWindow::commandsWhenTheConnectionIsLost() {
@@ -510,7 +511,8 @@ void TestMainWindow::commandsWhenTheConnectionIsLost() {
         tr.commit();
     }
     TMainForm form;
-    form.setWindowOpener(name, [] {});
+    // The restored backup set was written in French, and says so.
+    form.setWindowOpener(name, [] { anglais = 0; });
     form.show();
     form.action(name)->trigger();
     // The command ends normally (quitting still quits), and the failure is told rather than
