@@ -13,6 +13,7 @@
 #include "platform/icons.h"
 #include "platform/singleinstance.h"
 #include "menuwindows.h"
+#include "terminationsignals.h"
 #include "umenu.h"
 #include "vintrelomain.h"
 
@@ -60,6 +61,8 @@ int vintreloMain(int argc, char* argv[], const std::function<void(TMainForm&)>& 
     TMainForm mainForm;
     MainForm = &mainForm;
     plugWindows(mainForm);
+    // Only now: the database client put its own handlers in place when it first connected.
+    new TerminationSignals(&mainForm);
     QObject::connect(&guard, &SingleInstanceGuard::activationRequested, &mainForm, [&mainForm] {
         if (mainForm.isMinimized())
             mainForm.showMaximized();

@@ -9,9 +9,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUuid>
+#include <csignal>
 
 #include "app/Uglobale.h"
 #include "app/Usplash.h"
+#include "app/terminationsignals.h"
 #include "app/umenu.h"
 #include "database/Udata.h"
 #include "database/database.h"
@@ -92,6 +94,8 @@ private slots:
     void perUserFolder_data();
     void perUserFolder();
     void secondCopyGivesWay();
+    void terminationSignalClosesTheProgram_data();
+    void terminationSignalClosesTheProgram();
 };
 
 void TestMainWindow::actionsInBothLanguages_data() {
@@ -603,6 +607,34 @@ void TestMainWindow::secondCopyGivesWay() {
                 .startsWith(QStringLiteral("vintrelo-")));
     QCOMPARE(SingleInstanceGuard::perUserName(QStringLiteral("vintrelo")),
              SingleInstanceGuard::perUserName(QStringLiteral("vintrelo")));
+}
+
+void TestMainWindow::terminationSignalClosesTheProgram_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM (log-out, kill)") << SIGTERM;
+    QTest::newRow("SIGINT (terminal)") << SIGINT;
+}
+
+void TestMainWindow::terminationSignalClosesTheProgram() {
+    QFETCH(int, signal);
+    TestEnv env;
+    OpenDatabase db;
+    QVERIFY(check_database());
+    addWine(QStringLiteral("Rouge"));
+    select_saveauto = true;
+    int backups = 0;
+    {
+        TMainForm form;
+        form.setAutomaticBackup([&backups] { ++backups; });
+        new TerminationSignals(&form);
+        form.show();
+        ::raise(signal);
+        // The program closes as when the user closes it, automatic backup included.
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(backups, 1);
+    }
+    // The database was not cut from under the program on the way.
+    QCOMPARE(compte_cave(), 1);
 }
 
 QTEST_MAIN(TestMainWindow)
