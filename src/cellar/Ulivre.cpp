@@ -293,20 +293,25 @@ void TForm_livre::wireRecordWindows() {
 void TForm_livre::afterRecordWindow(bool keepAppellation) {
     WaitCursor busy; // the whole book is committed and read again
     const QString appellation = liste_appellation->currentText();
+    // Read with the list, so that a database that could not be reopened is told once and the
+    // list keeps the appellations it had.
+    std::optional<QStringList> appellations;
     try {
         post_database();
         FbQuery& query = Datamodule1->query_livre;
         query.close();
         query.open();
+        if (keepAppellation)
+            appellations = distinctValues(QStringLiteral("APPELLATION"));
     } catch (const fb::Error& e) {
         showDatabaseError(e);
     }
-    if (keepAppellation) {
+    if (appellations) {
         // A new wine may bring a new appellation into the list.
         creating_ = true;
         liste_appellation->clear();
         liste_appellation->addItem(lib_toutes[anglais]);
-        for (const QString& value : distinctValues(QStringLiteral("APPELLATION"))) {
+        for (const QString& value : *appellations) {
             if (!value.isEmpty())
                 liste_appellation->addItem(value);
         }

@@ -171,6 +171,8 @@ private slots:
     void printsBothLists_data();
     void printsBothLists();
     void recordWindowsOpenFromTheList();
+    void connectionLostWhileARecordWindowIsOpen_data();
+    void connectionLostWhileARecordWindowIsOpen();
     void typingNarrowsLikeAFullPass();
 };
 
@@ -861,6 +863,45 @@ void TestLivre::recordWindowsOpenFromTheList() {
     QCOMPARE(Datamodule1->query_livre.recordCount(), 1);
     QCOMPARE(Datamodule1->scalar(QStringLiteral("SELECT QUANTITE FROM VTRO_CONSUME")).toInt(), 2);
     QVERIFY(!w.LMDShapeButton7->isEnabled()); // statistics: not part of the program yet
+}
+
+void TestLivre::connectionLostWhileARecordWindowIsOpen_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("open the wine") << "LMDShapeButton4";
+    QTest::newRow("new wine") << "LMDShapeButton5";
+    QTest::newRow("take out") << "LMDShapeButton6";
+}
+
+void TestLivre::connectionLostWhileARecordWindowIsOpen() {
+    QFETCH(QString, button);
+    Cellar c;
+    QVERIFY(c.ok);
+    addWine({{"COULEUR", "Rouge"}, {"REGION", "Bordeaux"}, {"APPELLATION", "Pauillac"}, {"QUANTITE", 2}});
+    TForm_livre w;
+    // The engine drops the connection while the child window is open (a server-side kill here;
+    // an engine shutdown does the same), so the commit and reopening that follow it fail.
+    c.env.sink.onExec = [](QDialog&) {
+        fb::ConnectionParams p;
+        p.path = database_file_path();
+        p.user = database_user;
+        p.password = database_password;
+        fb::Attachment other = fb::Attachment::attach(p);
+        fb::Transaction tr(other);
+        fb::executeImmediate(tr, QStringLiteral("DELETE FROM MON$ATTACHMENTS "
+                                                "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        tr.commit();
+        return int(QDialog::Rejected);
+    };
+    QPushButton* pressed = w.findChild<QPushButton*>(button);
+    QVERIFY(pressed);
+    // The failure is told once and the window goes on, rather than the error escaping the
+    // command, which would abort the program.
+    pressed->click();
+    QCOMPARE(c.env.sink.execClasses.size(), 1);
+    QCOMPARE(c.env.sink.warnings.size(), size_t(1));
+    QVERIFY2(c.env.sink.lastWarning().contains(QStringLiteral("shutdown")),
+             qPrintable(c.env.sink.lastWarning()));
+    QCOMPARE(items(w.liste_appellation), (QStringList{lib_toutes[0], "Pauillac"}));
 }
 
 void TestLivre::typingNarrowsLikeAFullPass() {
