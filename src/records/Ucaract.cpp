@@ -81,6 +81,11 @@ TForm_caract::TForm_caract(QWidget* parent) : QDialog(parent) {
     // Enter and Escape both close without keeping the column widths (the design's
     // FormKeyDown and FormKeyPress); F1 opens the guide.
     styleWindow(this, designedSize, [this] { accept(); });
+    // The designed width was measured for a smaller font than most screens use today. Measured
+    // only now: the window's scaling has just set the list's final font.
+    const int designedTypeWidth = liste_plats->columnWidth(0);
+    liste_plats->resizeColumnToContents(0);
+    liste_plats->setColumnWidth(0, std::max(designedTypeWidth, liste_plats->columnWidth(0)));
 }
 
 TForm_caract::~TForm_caract() {
@@ -173,10 +178,6 @@ void TForm_caract::FormCreate() {
         item->setText(0, dish.type);
         item->setText(1, dish.dish);
     }
-    // The designed width was measured for a smaller font than most screens use today.
-    const int designedTypeWidth = liste_plats->columnWidth(0);
-    liste_plats->resizeColumnToContents(0);
-    liste_plats->setColumnWidth(0, std::max(designedTypeWidth, liste_plats->columnWidth(0)));
 
     const QStringList vintages = vintageLines(row.text(QStringLiteral("MILLESIME")));
     for (const QString& line : vintages)

@@ -194,6 +194,12 @@ void TestCaract::showsTheAppellationRow() {
     QCOMPARE(form.temperature->text(), temperature);
     QCOMPARE(column(form.liste_plats, 0), types);
     QCOMPARE(column(form.liste_plats, 1), dishes);
+    // Every type reads in full, in the font the window ends up with.
+    for (int i = 0; i < form.liste_plats->lineCount(); ++i) {
+        const QModelIndex type = form.liste_plats->model()->index(i, 0);
+        QVERIFY2(form.liste_plats->columnWidth(0) >= form.liste_plats->sizeHintForIndex(type).width(),
+                 qPrintable(type.data().toString() + " cut"));
+    }
     QCOMPARE(column(form.liste_annee, 0), (QStringList{"2010", "2005"}));
     QCOMPARE(column(form.liste_annee, 1), (QStringList{"18/20", "16/20"}));
     QCOMPARE(form.liste_annee->currentLine(), 1);
