@@ -13,6 +13,7 @@
 namespace {
 
 const QColor kWine(0x7b, 0x1e, 0x2c);
+constexpr int kAdviceFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 QFont font(const QString& family, double points, bool bold = false) {
     QFont f(family);
@@ -39,7 +40,15 @@ public:
         headingHeight_ = QFontMetricsF(heading_, p.device()).height() + 2 * m_.mmY;
         footerTop_ = m_.height - QFontMetricsF(footer_, p.device()).height() - 2 * m_.mmY;
         titleHeight_ = 24 * m_.mmY;
-        introHeight_ = 2 * lineHeight_ + 6 * m_.mmY;
+        // The advice texts hold up to 255 characters: they wrap and push the lists down.
+        auto adviceHeight = [&](const QString& advice) {
+            const QRectF needed = bodyMetrics.boundingRect(
+                QRectF(0, 0, m_.width, m_.height), kAdviceFlags, advice);
+            return std::max(lineHeight_, needed.height() + lineHeight_ - bodyMetrics.height());
+        };
+        tempHeight_ = adviceHeight(text(QStringLiteral("[imp_temp]")));
+        gardeHeight_ = adviceHeight(text(QStringLiteral("[imp_garde]")));
+        introHeight_ = tempHeight_ + gardeHeight_ + 6 * m_.mmY;
 
         dishes_ = text(QStringLiteral("[imp_listplat]")).split(u'\n', Qt::SkipEmptyParts);
         vintages_ = text(QStringLiteral("[imp_listannee]")).split(u'\n', Qt::SkipEmptyParts);
@@ -65,10 +74,10 @@ public:
             y = titleHeight_;
             p.setFont(body_);
             p.setPen(Qt::black);
-            p.drawText(QRectF(0, y + 2 * m_.mmY, m_.width, lineHeight_), Qt::AlignLeft,
+            p.drawText(QRectF(0, y + 2 * m_.mmY, m_.width, tempHeight_), kAdviceFlags,
                        text(QStringLiteral("[imp_temp]")));
-            p.drawText(QRectF(0, y + 2 * m_.mmY + lineHeight_, m_.width, lineHeight_),
-                       Qt::AlignLeft, text(QStringLiteral("[imp_garde]")));
+            p.drawText(QRectF(0, y + 2 * m_.mmY + tempHeight_, m_.width, gardeHeight_),
+                       kAdviceFlags, text(QStringLiteral("[imp_garde]")));
             y += introHeight_;
         }
         const qsizetype first = firstRow_[page];
@@ -162,6 +171,7 @@ private:
     PageMetrics m_;
     QFont title_, heading_, body_, footer_;
     double lineHeight_ = 0, headingHeight_ = 0, footerTop_ = 0, titleHeight_ = 0, introHeight_ = 0;
+    double tempHeight_ = 0, gardeHeight_ = 0;
     QStringList dishes_, vintages_;
     QList<qsizetype> firstRow_;
 };

@@ -17,6 +17,7 @@
 #include "platform/registry.h"
 #include "records/Ucaract.h"
 #include "records/caractlists.h"
+#include "records/caractreport.h"
 #include "testcellar.h"
 #include "testenv.h"
 
@@ -103,6 +104,7 @@ private slots:
     void noRowShowsOnlyTheIdentity();
     void printsTheSheet();
     void longListsContinueOnAnotherPage();
+    void longAdviceWrapsOnTheSheet();
     void okKeepsTheVintageColumnWidths();
 };
 
@@ -301,6 +303,33 @@ void TestCaract::longListsContinueOnAnotherPage() {
         QVERIFY(all.indexOf(dish) > last);
         last = all.indexOf(dish);
     }
+}
+
+void TestCaract::longAdviceWrapsOnTheSheet() {
+    TestEnv env;
+    anglais = 0;
+    // Both columns hold up to 255 characters; an updated reference base fills them.
+    CaractSheet sheet;
+    sheet.appellation = QStringLiteral("Pomerol");
+    sheet.couleur = QStringLiteral("Rouge");
+    sheet.temperature = QStringLiteral(
+        "16 à 18 °C, à carafer une heure avant le service pour les jeunes millésimes, à servir "
+        "sans carafe pour les vieux millésimes afin de garder leur bouquet, dans un grand verre "
+        "tulipe, températurefinale");
+    sheet.garde = QStringLiteral(
+        "10 à 20 ans selon le millésime, davantage pour les grandes années conservées dans une "
+        "cave fraîche, humide et sombre, à l'abri des vibrations et des odeurs, gardefinale");
+    sheet.dishes = {{QStringLiteral("Plats  "), QStringLiteral("Agneau")}};
+    sheet.vintages = {QStringLiteral("2010|18/20")};
+    const QString pdf = QDir(env.root()).filePath("advice.pdf");
+    QVERIFY(renderDocumentToPdf(caractDocument(caractReportVariables(sheet)), pdf));
+
+    // Nothing runs off the page, and the lists start below the advice.
+    const QString text = pdfText(pdf).simplified();
+    for (const char* word : {"températurefinale", "gardefinale"})
+        QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(text));
+    QVERIFY(text.indexOf("températurefinale") < text.indexOf("Période de garde"));
+    QVERIFY(text.indexOf("gardefinale") < text.indexOf("Plats :"));
 }
 
 void TestCaract::okKeepsTheVintageColumnWidths() {
