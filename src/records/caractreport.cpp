@@ -40,6 +40,16 @@ public:
         headingHeight_ = QFontMetricsF(heading_, p.device()).height() + 2 * m_.mmY;
         footerTop_ = m_.height - QFontMetricsF(footer_, p.device()).height() - 2 * m_.mmY;
         titleHeight_ = 24 * m_.mmY;
+        // A long appellation and colour would spill over the rule and the advice below: the
+        // title gets smaller until it holds in its band.
+        const QRectF band = titleBand();
+        while (title_.pointSizeF() > 8 &&
+               QFontMetricsF(title_, p.device())
+                       .boundingRect(QRectF(0, 0, band.width(), m_.height),
+                                     Qt::AlignCenter | Qt::TextWordWrap,
+                                     text(QStringLiteral("[Titre]")))
+                       .height() > band.height())
+            title_.setPointSizeF(title_.pointSizeF() - 1);
         // The advice texts hold up to 255 characters: they wrap and push the lists down.
         auto adviceHeight = [&](const QString& advice) {
             const QRectF needed = bodyMetrics.boundingRect(
@@ -91,17 +101,24 @@ public:
 private:
     QString text(const QString& t) const { return substituteReportVariables(t, vars_); }
 
+    double logoSide() const { return 20 * m_.mmY; }
+
+    // Between the two logos, above the rule.
+    QRectF titleBand() const {
+        const double side = logoSide();
+        return QRectF(side + 4 * m_.mmX, 0, m_.width - 2 * (side + 4 * m_.mmX),
+                      titleHeight_ - 4 * m_.mmY);
+    }
+
     void paintTitle(QPainter& p) {
         QSvgRenderer logo(QStringLiteral(":/pictures/label-logo.svg"));
-        const double side = 20 * m_.mmY;
+        const double side = logoSide();
         const double top = (titleHeight_ - 4 * m_.mmY - side) / 2;
         logo.render(&p, QRectF(0, top, side, side));
         logo.render(&p, QRectF(m_.width - side, top, side, side));
         p.setFont(title_);
         p.setPen(kWine);
-        const QRectF band(side + 4 * m_.mmX, 0, m_.width - 2 * (side + 4 * m_.mmX),
-                          titleHeight_ - 4 * m_.mmY);
-        p.drawText(band, Qt::AlignCenter | Qt::TextWordWrap, text(QStringLiteral("[Titre]")));
+        p.drawText(titleBand(), Qt::AlignCenter | Qt::TextWordWrap, text(QStringLiteral("[Titre]")));
         p.setPen(QPen(kWine, 0.6 * m_.mmY));
         p.drawLine(QPointF(0, titleHeight_ - 2 * m_.mmY),
                    QPointF(m_.width, titleHeight_ - 2 * m_.mmY));

@@ -105,6 +105,7 @@ private slots:
     void printsTheSheet();
     void longListsContinueOnAnotherPage();
     void longAdviceWrapsOnTheSheet();
+    void longTitleStaysInItsBand();
     void okKeepsTheVintageColumnWidths();
 };
 
@@ -330,6 +331,25 @@ void TestCaract::longAdviceWrapsOnTheSheet() {
         QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(text));
     QVERIFY(text.indexOf("températurefinale") < text.indexOf("Période de garde"));
     QVERIFY(text.indexOf("gardefinale") < text.indexOf("Plats :"));
+}
+
+void TestCaract::longTitleStaysInItsBand() {
+    TestEnv env;
+    anglais = 0;
+    // The appellation and the colour at their 50 characters each.
+    CaractSheet sheet;
+    sheet.appellation = QStringLiteral("Premier début Coteaux Montagne Mâcon Milly Lamartin");
+    sheet.couleur = QStringLiteral("Moelleux Mousseux Méthode Traditionnelle Tout Fin");
+    sheet.temperature = QStringLiteral("8-10 °C");
+    sheet.garde = QStringLiteral("5 ans");
+    const QString pdf = QDir(env.root()).filePath("title.pdf");
+    QVERIFY(renderDocumentToPdf(caractDocument(caractReportVariables(sheet)), pdf));
+
+    // The whole title is on the page, above the rule and the advice.
+    const QString text = pdfText(pdf).simplified();
+    QVERIFY2(text.startsWith(QStringLiteral("Premier début Coteaux")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Traditionnelle Tout Fin Température de service : 8-10")),
+             qPrintable(text));
 }
 
 void TestCaract::okKeepsTheVintageColumnWidths() {
