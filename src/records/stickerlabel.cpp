@@ -78,8 +78,15 @@ void paintSticker(QPainter& p, const PageMetrics& m, const QRectF& frame, const 
         p.translate(right.left() + (i + 0.5) * column, right.center().y());
         p.rotate(-90);
         const QRectF line(-right.height() / 2, -column / 2, right.height(), column);
-        p.drawText(line, Qt::AlignCenter,
-                   metrics.elidedText(texts[i], Qt::ElideRight, right.height()));
+        // A long domain or owner takes a second line within its column; only what would not
+        // fit even so is cut short.
+        const int wrapped = Qt::AlignCenter | Qt::TextWordWrap;
+        if (metrics.horizontalAdvance(texts[i]) > right.height() &&
+            metrics.boundingRect(line, wrapped, texts[i]).height() <= column)
+            p.drawText(line, wrapped, texts[i]);
+        else
+            p.drawText(line, Qt::AlignCenter,
+                       metrics.elidedText(texts[i], Qt::ElideRight, right.height()));
         p.restore();
     }
 }

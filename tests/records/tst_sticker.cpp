@@ -99,6 +99,7 @@ private slots:
     void priceLine_data();
     void priceLine();
     void unsavedEditsAreShown();
+    void longTextsAreNotCut();
     void pictureLabel();
     void withoutPictureOnlyTheTextLabel();
     void countByArrowsOnly();
@@ -173,6 +174,28 @@ void TestSticker::unsavedEditsAreShown() {
     printThroughPreview(cellar, form, pdf);
     QVERIFY(run("pdftotext", {pdf, "-"}).contains("Lalande-de-Pomerol"));
     QCOMPARE(Datamodule1->base_cave.state(), FbTable::State::Edit);
+}
+
+void TestSticker::longTextsAreNotCut() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    addWine(12.5);
+    const QString domaine = QStringLiteral(
+        "Domaine du Château de la Tour Blanche et des Coteaux de Saint-Martin-de-Sescas");
+    const QString proprietaire = QStringLiteral(
+        "Société civile d'exploitation agricole des héritiers Marchand-Dubois et fils");
+    FbTable& t = Datamodule1->base_cave;
+    t.edit();
+    t.setField("DOMAINE", domaine);
+    t.setField("PROPRIETAIRE", proprietaire);
+    t.post();
+    TForm_sticker form;
+    const QString pdf = QDir(cellar.env.root()).filePath("long.pdf");
+    printThroughPreview(cellar, form, pdf);
+
+    const QString text = run("pdftotext", {"-raw", pdf, "-"}).simplified();
+    QVERIFY2(text.contains(domaine), qPrintable(text));
+    QVERIFY2(text.contains(proprietaire), qPrintable(text));
 }
 
 void TestSticker::pictureLabel() {
