@@ -124,6 +124,20 @@ QPushButton* shapeButton(QWidget* parent, const char* name, const char* icon) {
     return button;
 }
 
+// Builds a record window and shows it modally. A window reads its wine when it is built: a
+// database that fails then (a lost connection) is told, and no window is shown.
+template <class Window>
+bool openRecordWindow(QWidget* parent) {
+    try {
+        Window window(parent);
+        execModal(window);
+        return true;
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+        return false;
+    }
+}
+
 QAction* popupItem(QMenu* menu, const char* name, const char* icon) {
     QAction* action = menu->addAction(vintreloIcon(QString::fromLatin1(icon)), QString());
     action->setObjectName(QString::fromLatin1(name));
@@ -331,19 +345,15 @@ void TForm_livre::LMDShapeButton4Click() {
         err(QStringLiteral("Aucun vin n'est sélectionné"), 18);
         return;
     }
-    {
-        TForm_zoom zoom(this);
-        execModal(zoom);
-    }
+    if (!openRecordWindow<TForm_zoom>(this))
+        return;
     afterRecordWindow(false);
 }
 
 void TForm_livre::LMDShapeButton5Click() {
     indice_tri = currentKey();
-    {
-        TForm_new entry(this);
-        execModal(entry);
-    }
+    if (!openRecordWindow<TForm_new>(this))
+        return;
     afterRecordWindow(true);
 }
 
@@ -354,10 +364,8 @@ void TForm_livre::LMDShapeButton6Click() {
         return;
     }
     repere_cave = -1;
-    {
-        TForm_exit out(this);
-        execModal(out);
-    }
+    if (!openRecordWindow<TForm_exit>(this))
+        return;
     afterRecordWindow(false);
 }
 

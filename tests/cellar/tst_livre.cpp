@@ -867,20 +867,26 @@ void TestLivre::recordWindowsOpenFromTheList() {
 
 void TestLivre::connectionLostWhileARecordWindowIsOpen_data() {
     QTest::addColumn<QString>("button");
-    QTest::newRow("open the wine") << "LMDShapeButton4";
-    QTest::newRow("new wine") << "LMDShapeButton5";
-    QTest::newRow("take out") << "LMDShapeButton6";
+    QTest::addColumn<bool>("beforeOpening"); // lost before the window reads its wine
+    for (const bool before : {false, true}) {
+        const char* when = before ? ", lost before" : ", lost while open";
+        QTest::addRow("open the wine%s", when) << "LMDShapeButton4" << before;
+        QTest::addRow("new wine%s", when) << "LMDShapeButton5" << before;
+        QTest::addRow("take out%s", when) << "LMDShapeButton6" << before;
+    }
 }
 
 void TestLivre::connectionLostWhileARecordWindowIsOpen() {
     QFETCH(QString, button);
+    QFETCH(bool, beforeOpening);
     Cellar c;
     QVERIFY(c.ok);
     addWine({{"COULEUR", "Rouge"}, {"REGION", "Bordeaux"}, {"APPELLATION", "Pauillac"}, {"QUANTITE", 2}});
     TForm_livre w;
-    // The engine drops the connection while the child window is open (a server-side kill here;
-    // an engine shutdown does the same), so the commit and reopening that follow it fail.
-    c.env.sink.onExec = [](QDialog&) {
+    // The engine drops the connection under the program (a server-side kill here; an engine
+    // shutdown does the same): before the child window is built, or while it is open, so that
+    // the commit and reopening that follow it fail.
+    const auto dropConnection = [] {
         fb::ConnectionParams p;
         p.path = database_file_path();
         p.user = database_user;
@@ -890,6 +896,11 @@ void TestLivre::connectionLostWhileARecordWindowIsOpen() {
         fb::executeImmediate(tr, QStringLiteral("DELETE FROM MON$ATTACHMENTS "
                                                 "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
         tr.commit();
+    };
+    if (beforeOpening)
+        dropConnection();
+    c.env.sink.onExec = [&](QDialog&) {
+        dropConnection();
         return int(QDialog::Rejected);
     };
     QPushButton* pressed = w.findChild<QPushButton*>(button);
@@ -897,7 +908,7 @@ void TestLivre::connectionLostWhileARecordWindowIsOpen() {
     // The failure is told once and the window goes on, rather than the error escaping the
     // command, which would abort the program.
     pressed->click();
-    QCOMPARE(c.env.sink.execClasses.size(), 1);
+    QCOMPARE(c.env.sink.execClasses.size(), beforeOpening ? 0 : 1);
     QCOMPARE(c.env.sink.warnings.size(), size_t(1));
     QVERIFY2(c.env.sink.lastWarning().contains(QStringLiteral("shutdown")),
              qPrintable(c.env.sink.lastWarning()));
