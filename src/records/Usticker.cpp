@@ -187,8 +187,12 @@ StickerContent TForm_sticker::wineContent(bool withPicture) const {
     content.proprietaire = wine.text(QStringLiteral("PROPRIETAIRE"));
     content.prixAchat = wine.field(QStringLiteral("PRIX_ACHAT"));
     content.anneeConso = wine.text(QStringLiteral("ANNEE_CONSO"));
-    if (withPicture)
-        LoadPictureFromField(wine.field(QStringLiteral("IMAGE")), content.picture);
+    if (withPicture) {
+        QImage picture;
+        LoadPictureFromField(wine.field(QStringLiteral("IMAGE")), picture);
+        if (!picture.isNull())
+            content.picture = whiteAsTransparent(picture);
+    }
     return content;
 }
 

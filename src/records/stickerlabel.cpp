@@ -51,7 +51,7 @@ void paintSticker(QPainter& p, const PageMetrics& m, const QRectF& frame, const 
     if (c.withPicture) {
         if (c.picture.isNull())
             return;
-        const QImage picture = whiteAsTransparent(c.picture);
+        const QImage& picture = c.picture;
         QSizeF size = picture.size();
         size.scale(right.size(), Qt::KeepAspectRatio);
         QRectF target(QPointF(), size);

@@ -30,6 +30,8 @@ struct StickerContent {
     QString impConso;
 
     bool withPicture = false;
+    // Already with its white transparent (whiteAsTransparent): made once, the same picture is
+    // stored once in a printed document however many labels carry it.
     QImage picture;
 };
 

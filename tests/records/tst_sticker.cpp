@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -101,6 +102,7 @@ private slots:
     void unsavedEditsAreShown();
     void longTextsAreNotCut();
     void pictureLabel();
+    void pictureStoredOnceForManyLabels();
     void withoutPictureOnlyTheTextLabel();
     void countByArrowsOnly();
 };
@@ -220,6 +222,36 @@ void TestSticker::pictureLabel() {
         whiteAsTransparent(QImage::fromData(Datamodule1->base_cave.field("IMAGE").toByteArray()));
     QCOMPARE(qAlpha(image.pixel(5, 5)), 0);
     QCOMPARE(image.pixelColor(60, 40), QColor(0x7b, 0x1e, 0x2c));
+}
+
+void TestSticker::pictureStoredOnceForManyLabels() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    // A photograph-like picture, which compresses badly.
+    QImage photo(800, 600, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x + y) % 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    photo.save(&buffer, "PNG");
+    addWine(12.5, bytes);
+
+    qint64 sizes[2] = {};
+    const int counts[2] = {1, 20};
+    for (int i = 0; i < 2; ++i) {
+        TForm_sticker form;
+        form.setPictureAvailable(true);
+        form.select_image->setItemIndex(1);
+        form.nb_sticker->setValue(counts[i]);
+        const QString pdf = QDir(cellar.env.root()).filePath(QStringLiteral("photo%1.pdf").arg(i));
+        printThroughPreview(cellar, form, pdf);
+        sizes[i] = QFileInfo(pdf).size();
+        QVERIFY(sizes[i] > 0);
+    }
+    // Twenty labels of one wine carry its picture once, not twenty times.
+    QVERIFY2(sizes[1] < 2 * sizes[0], qPrintable(QStringLiteral("%1 then %2").arg(sizes[0]).arg(sizes[1])));
 }
 
 void TestSticker::withoutPictureOnlyTheTextLabel() {
