@@ -153,7 +153,14 @@ void TMainForm::openWindow(const QString& actionName) {
     const auto open = openers_.constFind(actionName);
     if (open == openers_.constEnd())
         return;
-    (*open)();
+    try {
+        // A window that cannot read what it shows fails as it is built: told, not thrown out of
+        // the command (which would end the program).
+        (*open)();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+        return;
+    }
     const MenuAction* row = findMenuAction(actionName);
     if (!row || !row->postAfter)
         return;

@@ -14,6 +14,7 @@
 #include "app/Uglobale.h"
 #include "app/Usplash.h"
 #include "app/terminationsignals.h"
+#include "app/menuwindows.h"
 #include "app/umenu.h"
 #include "database/Udata.h"
 #include "database/database.h"
@@ -89,6 +90,7 @@ private slots:
     void quitClosesTheDatabase();
     void commandsWhenTheConnectionIsLost_data();
     void commandsWhenTheConnectionIsLost();
+    void windowThatCannotReadItsDataIsReported();
     void splashTexts_data();
     void splashTexts();
     void perUserFolder_data();
@@ -493,6 +495,24 @@ void TestMainWindow::commandsWhenTheConnectionIsLost_data() {
     QTest::newRow("restore of the other language") << "outilsrestauration" << false;
 }
 
+namespace {
+
+// The engine drops the program's connection under it (a server-side kill here; an engine
+// shutdown does the same).
+void dropTheConnection() {
+    fb::ConnectionParams p;
+    p.path = database_file_path();
+    p.user = database_user;
+    p.password = database_password;
+    fb::Attachment other = fb::Attachment::attach(p);
+    fb::Transaction tr(other);
+    fb::executeImmediate(tr, QStringLiteral("DELETE FROM MON$ATTACHMENTS "
+                                            "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+    tr.commit();
+}
+
+} // namespace
+
 void TestMainWindow::commandsWhenTheConnectionIsLost() {
     QFETCH(QString, name);
     QFETCH(bool, closes);
@@ -501,19 +521,7 @@ void TestMainWindow::commandsWhenTheConnectionIsLost() {
     OpenDatabase db;
     QVERIFY(check_database());
     QCOMPARE(compte_cave(), 0); // leaves the connection's transaction open, as reads do
-    {
-        // The engine drops the connection under the program (a server-side kill here; an
-        // engine shutdown does the same).
-        fb::ConnectionParams p;
-        p.path = database_file_path();
-        p.user = database_user;
-        p.password = database_password;
-        fb::Attachment other = fb::Attachment::attach(p);
-        fb::Transaction tr(other);
-        fb::executeImmediate(tr, QStringLiteral("DELETE FROM MON$ATTACHMENTS "
-                                                "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
-        tr.commit();
-    }
+    dropTheConnection();
     TMainForm form;
     // The restored backup set was written in French, and says so.
     form.setWindowOpener(name, [] { anglais = 0; });
@@ -523,6 +531,23 @@ void TestMainWindow::commandsWhenTheConnectionIsLost() {
     // thrown out of the command, which would abort the program.
     QCOMPARE(form.isVisible(), !closes);
     QCOMPARE(env.sink.warnings.size(), size_t(1));
+}
+
+void TestMainWindow::windowThatCannotReadItsDataIsReported() {
+    // The real new wine entry reads the reference lists as it is built: with the connection
+    // gone, the command tells so, shows no window, and the program goes on.
+    TestEnv env;
+    OpenDatabase db;
+    QVERIFY(check_database());
+    QCOMPARE(compte_cave(), 0);
+    dropTheConnection();
+    TMainForm form;
+    plugWindows(form);
+    form.show();
+    form.action(QStringLiteral("livredecavenouveau"))->trigger();
+    QVERIFY(form.isVisible());
+    QCOMPARE(env.sink.warnings.size(), size_t(1));
+    QVERIFY(env.sink.execClasses.isEmpty());
 }
 
 void TestMainWindow::splashTexts_data() {
