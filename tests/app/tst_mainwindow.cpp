@@ -495,24 +495,6 @@ void TestMainWindow::commandsWhenTheConnectionIsLost_data() {
     QTest::newRow("restore of the other language") << "outilsrestauration" << false;
 }
 
-namespace {
-
-// The engine drops the program's connection under it (a server-side kill here; an engine
-// shutdown does the same).
-void dropTheConnection() {
-    fb::ConnectionParams p;
-    p.path = database_file_path();
-    p.user = database_user;
-    p.password = database_password;
-    fb::Attachment other = fb::Attachment::attach(p);
-    fb::Transaction tr(other);
-    fb::executeImmediate(tr, QStringLiteral("DELETE FROM MON$ATTACHMENTS "
-                                            "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
-    tr.commit();
-}
-
-} // namespace
-
 void TestMainWindow::commandsWhenTheConnectionIsLost() {
     QFETCH(QString, name);
     QFETCH(bool, closes);

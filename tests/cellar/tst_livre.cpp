@@ -883,24 +883,12 @@ void TestLivre::connectionLostWhileARecordWindowIsOpen() {
     QVERIFY(c.ok);
     addWine({{"COULEUR", "Rouge"}, {"REGION", "Bordeaux"}, {"APPELLATION", "Pauillac"}, {"QUANTITE", 2}});
     TForm_livre w;
-    // The engine drops the connection under the program (a server-side kill here; an engine
-    // shutdown does the same): before the child window is built, or while it is open, so that
+    // The connection is dropped before the child window is built, or while it is open, so that
     // the commit and reopening that follow it fail.
-    const auto dropConnection = [] {
-        fb::ConnectionParams p;
-        p.path = database_file_path();
-        p.user = database_user;
-        p.password = database_password;
-        fb::Attachment other = fb::Attachment::attach(p);
-        fb::Transaction tr(other);
-        fb::executeImmediate(tr, QStringLiteral("DELETE FROM MON$ATTACHMENTS "
-                                                "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
-        tr.commit();
-    };
     if (beforeOpening)
-        dropConnection();
+        dropTheConnection();
     c.env.sink.onExec = [&](QDialog&) {
-        dropConnection();
+        dropTheConnection();
         return int(QDialog::Rejected);
     };
     QPushButton* pressed = w.findChild<QPushButton*>(button);

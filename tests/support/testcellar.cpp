@@ -1,5 +1,8 @@
 #include "testcellar.h"
 
+#include "database/database.h"
+#include "database/fbclient.h"
+
 OpenDatabase::OpenDatabase() {
     Datamodule1 = &module;
 }
@@ -54,4 +57,16 @@ QStringList rows(const QString& sql) {
         out << cells.join(QLatin1Char('|'));
     }
     return out;
+}
+
+void dropTheConnection() {
+    fb::ConnectionParams p;
+    p.path = database_file_path();
+    p.user = database_user;
+    p.password = database_password;
+    fb::Attachment other = fb::Attachment::attach(p);
+    fb::Transaction tr(other);
+    fb::executeImmediate(tr, QStringLiteral("DELETE FROM MON$ATTACHMENTS "
+                                            "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+    tr.commit();
 }

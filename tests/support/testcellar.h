@@ -42,3 +42,6 @@ int count(const QString& table);
 QStringList column(const QString& sql);
 // Every row of a query, its trimmed cells joined by "|".
 QStringList rows(const QString& sql);
+// The engine drops the program's connection under it, as a server-side kill or an engine
+// shutdown would: the next use of the connection fails.
+void dropTheConnection();
