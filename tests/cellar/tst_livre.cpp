@@ -137,13 +137,9 @@ QString squeezed(QString text) {
 }
 
 QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return {};
     // Compatibility forms turn the printed ligatures ("ﬀ") back into letters.
-    return squeezed(
-        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC));
+    return squeezed(toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
+                        .normalized(QString::NormalizationForm_KC));
 }
 
 } // namespace

@@ -44,14 +44,6 @@ Report cellarList(int rowCount) {
     return r;
 }
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 struct Word {
     QString text;
     double y = 0;
@@ -60,7 +52,7 @@ struct Word {
 
 // Words with their page and top edge, from pdftotext's bounding-box output.
 QList<Word> wordsOf(const QString& pdf) {
-    const QString html = run("pdftotext", {"-bbox", pdf, "-"});
+    const QString html = toolOutput("pdftotext", {"-bbox", pdf, "-"});
     static const QRegularExpression token(
         QStringLiteral(R"re(<page |<word xMin="[\d.]+" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re"));
     QList<Word> words;
@@ -132,7 +124,7 @@ void TestReport::twoPageListToPdf() {
     // Nothing but the finished file is left in the folder.
     QCOMPARE(QDir(env.root()).entryList({"list*"}, QDir::Files), QStringList{"list.pdf"});
 
-    const QString text = run("pdftotext", {"-raw", pdf, "-"});
+    const QString text = toolOutput("pdftotext", {"-raw", pdf, "-"});
     const QStringList pages = text.split(QChar('\f'), Qt::SkipEmptyParts);
     QCOMPARE(pages.size(), 2);
     QVERIFY(pages[0].contains("Liste des vins en cave"));
@@ -179,8 +171,8 @@ void TestReport::setUpPaperReachesThePage() {
     const bool rendered = renderReportToPdf(report, pdf);
     setPrinterChoice({});
     QVERIFY(rendered);
-    QVERIFY(run("pdfinfo", {pdf}).contains(QRegularExpression("Page size:\\s+792 x 612")));
-    QVERIFY(run("pdftotext", {"-raw", pdf, "-"}).contains("Nombre de vins : 12"));
+    QVERIFY(toolOutput("pdfinfo", {pdf}).contains(QRegularExpression("Page size:\\s+792 x 612")));
+    QVERIFY(toolOutput("pdftotext", {"-raw", pdf, "-"}).contains("Nombre de vins : 12"));
 }
 
 void TestReport::targetPrinter_data() {
@@ -210,8 +202,8 @@ void TestReport::landscapeAndEmptyList() {
     const QString pdf = QDir(env.root()).filePath("empty.pdf");
     QVERIFY(renderReportToPdf(report, pdf));
     QVERIFY(
-        run("pdfinfo", {pdf}).contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595")));
-    const QString text = run("pdftotext", {"-raw", pdf, "-"});
+        toolOutput("pdfinfo", {pdf}).contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595")));
+    const QString text = toolOutput("pdftotext", {"-raw", pdf, "-"});
     QVERIFY(text.contains("Liste des vins en cave"));
     QVERIFY(text.contains("Nombre de vins : 0"));
     QVERIFY(text.contains("1 / 1"));
@@ -271,7 +263,7 @@ void TestReport::previewGoesThroughTheSink() {
     QVERIFY(printReport(cellarList(3), true));
     QCOMPARE(env.sink.execClasses, QStringList{"QPrintPreviewDialog"});
     QVERIFY(env.sink.questions.empty());
-    const QString text = run("pdftotext", {"-raw", pdf, "-"});
+    const QString text = toolOutput("pdftotext", {"-raw", pdf, "-"});
     QVERIFY(text.contains("Liste des vins en cave"));
     QVERIFY(text.contains("Nombre de vins : 3"));
 }

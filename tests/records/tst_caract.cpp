@@ -70,11 +70,7 @@ QStringList column(const HeaderList* list, int c) {
 }
 
 QString pdfText(const QString& pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return toolOutput("pdftotext", {"-layout", pdf, "-"});
 }
 
 // Plays the preview: its pages are painted onto a PDF file instead of the screen.

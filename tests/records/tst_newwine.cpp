@@ -45,14 +45,6 @@ void addRack(int rows, int cols) {
                                         {"RANGEMENT", CellMap::blank(rows, cols, 1).text()}});
 }
 
-CellMap rackMap() {
-    FbQuery q(*Datamodule1);
-    q.setSql(QStringLiteral("SELECT RANGEMENT, LIGNE, COLONNE, PROFONDEUR FROM VTRO_LOCATION"));
-    q.open();
-    return CellMap::parse(q.valueAt(0, 0).toString(), q.valueAt(0, 1).toInt(),
-                          q.valueAt(0, 2).toInt(), q.valueAt(0, 3).toInt());
-}
-
 void choose(QComboBox* combo, const QString& text) {
     const int i = combo->findText(text);
     QVERIFY2(i >= 0, qPrintable(text));
@@ -337,7 +329,7 @@ void TestNewWine::placingStopsAtTheStock() {
     form.fields->QuantiteExit();
 
     form.LMDShapeButton1Click();
-    const CellMap map = rackMap();
+    const CellMap map = storedRackMap(rackName);
     QCOMPARE(map.freeCount(), 3);
     const QStringList lines =
         placement::splitPlaces(scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).toString());
@@ -375,7 +367,7 @@ void TestNewWine::stockLoweredJustBeforeOk() {
     const QStringList lines =
         placement::splitPlaces(scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).toString());
     QCOMPARE(lines.size(), 2);
-    const CellMap map = rackMap();
+    const CellMap map = storedRackMap(rackName);
     QCOMPARE(map.freeCount(), 4);
     for (const QString& line : lines)
         QCOMPARE(map.state(placement::readPlaceLine(line).cell), CellState::Bottle);
@@ -396,7 +388,7 @@ void TestNewWine::failedSaveWritesNothing() {
     QVERIFY(w.env.sink.lastWarning().contains(QStringLiteral("Œil de Perdrix")));
     for (const char* table : {"VTRO_CAVE", "VTRO_PURCHASE", "VTRO_APPELLATION", "VTRO_DOMAINE"})
         QCOMPARE(count(QString::fromLatin1(table)), 0);
-    QCOMPARE(rackMap().freeCount(), 4);
+    QCOMPARE(storedRackMap(rackName).freeCount(), 4);
     // The entry stays as typed, and goes through once corrected.
     QCOMPARE(form.place->liste_location->lineCount(), 1);
     QCOMPARE(Datamodule1->base_cave.state(), FbTable::State::Insert);
@@ -404,7 +396,7 @@ void TestNewWine::failedSaveWritesNothing() {
     form.LMDShapeButton1Click();
     QCOMPARE(count(QStringLiteral("VTRO_CAVE")), 1);
     QCOMPARE(count(QStringLiteral("VTRO_PURCHASE")), 1);
-    QCOMPARE(rackMap().freeCount(), 3);
+    QCOMPARE(storedRackMap(rackName).freeCount(), 3);
 }
 
 void TestNewWine::closingWays_data() {
@@ -421,7 +413,7 @@ void TestNewWine::closingWays() {
     TestCellar w;
     QVERIFY(check_database());
     addRack(2, 2);
-    const QString mapBefore = rackMap().text();
+    const QString mapBefore = storedRackMap(rackName).text();
     TForm_new form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -439,7 +431,7 @@ void TestNewWine::closingWays() {
     QVERIFY(!form.isVisible());
     for (const char* table : {"VTRO_CAVE", "VTRO_PURCHASE", "VTRO_APPELLATION", "VTRO_DOMAINE"})
         QCOMPARE(count(QString::fromLatin1(table)), 0);
-    QCOMPARE(rackMap().text(), mapBefore);
+    QCOMPARE(storedRackMap(rackName).text(), mapBefore);
     QCOMPARE(Datamodule1->base_cave.state(), FbTable::State::Browse);
     QCOMPARE(registry::keyExists(QStringLiteral("Software\\Vintrelo\\Grid\\List_Newlocationfree")),
              widthsSaved);

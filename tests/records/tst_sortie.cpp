@@ -66,16 +66,8 @@ void addRack() {
                                         {"RANGEMENT", CellMap::blank(3, 4, 1).text()}});
 }
 
-CellMap rackMap() {
-    FbQuery q(*Datamodule1);
-    q.setSql(QStringLiteral("SELECT RANGEMENT, LIGNE, COLONNE, PROFONDEUR FROM VTRO_LOCATION"));
-    q.open();
-    return CellMap::parse(q.valueAt(0, 0).toString(), q.valueAt(0, 1).toInt(),
-                          q.valueAt(0, 2).toInt(), q.valueAt(0, 3).toInt());
-}
-
 QList<Cell> takenCells() {
-    const CellMap map = rackMap();
+    const CellMap map = storedRackMap(rackName);
     QList<Cell> cells;
     for (int r = 1; r <= map.rows(); ++r)
         for (int c = 1; c <= map.cols(); ++c)
@@ -86,7 +78,7 @@ QList<Cell> takenCells() {
 
 // Stores a PLACE text and marks the cells its managed lines name.
 void setPlaces(int cle, const QStringList& lines) {
-    CellMap map = rackMap();
+    CellMap map = storedRackMap(rackName);
     for (const QString& line : lines) {
         const placement::PlaceLine p = placement::readPlaceLine(line);
         if (p.managed)

@@ -61,14 +61,6 @@ QByteArray labelPicture() {
     return bytes;
 }
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // A row of `pdfimages -list` whose type (third column) matches.
 QRegularExpression imageRow(const QString& type) {
     return QRegularExpression(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+%1\\s").arg(type),
@@ -132,7 +124,7 @@ void TestSticker::identicalLabels() {
     printThroughPreview(cellar, form, pdf);
 
     QCOMPARE(form.result(), int(QDialog::Accepted)); // printing closes the window
-    const QString text = run("pdftotext", {pdf, "-"});
+    const QString text = toolOutput("pdftotext", {pdf, "-"});
     QCOMPARE(text.count(QChar('\f')), pages);
     for (const char* word : {"Pomerol", "Rouge", "Bordeaux", "Clos Bellevue", "Famille Marchand",
                              "2005", "A boire avant : 2030"})
@@ -161,7 +153,7 @@ void TestSticker::priceLine() {
     printThroughPreview(cellar, form, pdf);
 
     // pdftotext rebuilds the blanks from the gaps; compare with single blanks.
-    const QString text = run("pdftotext", {"-raw", pdf, "-"}).simplified();
+    const QString text = toolOutput("pdftotext", {"-raw", pdf, "-"}).simplified();
     QVERIFY2(text.contains(line), qPrintable(text));
 }
 
@@ -174,7 +166,7 @@ void TestSticker::unsavedEditsAreShown() {
     TForm_sticker form;
     const QString pdf = QDir(cellar.env.root()).filePath("edited.pdf");
     printThroughPreview(cellar, form, pdf);
-    QVERIFY(run("pdftotext", {pdf, "-"}).contains("Lalande-de-Pomerol"));
+    QVERIFY(toolOutput("pdftotext", {pdf, "-"}).contains("Lalande-de-Pomerol"));
     QCOMPARE(Datamodule1->base_cave.state(), FbTable::State::Edit);
 }
 
@@ -195,7 +187,7 @@ void TestSticker::longTextsAreNotCut() {
     const QString pdf = QDir(cellar.env.root()).filePath("long.pdf");
     printThroughPreview(cellar, form, pdf);
 
-    const QString text = run("pdftotext", {"-raw", pdf, "-"}).simplified();
+    const QString text = toolOutput("pdftotext", {"-raw", pdf, "-"}).simplified();
     QVERIFY2(text.contains(domaine), qPrintable(text));
     QVERIFY2(text.contains(proprietaire), qPrintable(text));
 }
@@ -213,10 +205,10 @@ void TestSticker::pictureLabel() {
     printThroughPreview(cellar, form, pdf);
 
     // One picture with a mask (its white made transparent), and no text of the wine.
-    const QString images = run("pdfimages", {"-list", pdf});
+    const QString images = toolOutput("pdfimages", {"-list", pdf});
     QCOMPARE(images.count(imageRow("image")), 1);
     QCOMPARE(images.count(imageRow("s?mask")), 1);
-    QVERIFY(!run("pdftotext", {pdf, "-"}).contains("Pomerol"));
+    QVERIFY(!toolOutput("pdftotext", {pdf, "-"}).contains("Pomerol"));
 
     const QImage image =
         whiteAsTransparent(QImage::fromData(Datamodule1->base_cave.field("IMAGE").toByteArray()));
@@ -267,8 +259,8 @@ void TestSticker::withoutPictureOnlyTheTextLabel() {
 
     const QString pdf = QDir(cellar.env.root()).filePath("text.pdf");
     printThroughPreview(cellar, form, pdf);
-    QVERIFY(run("pdftotext", {pdf, "-"}).contains("Pomerol"));
-    QCOMPARE(run("pdfimages", {"-list", pdf}).count(imageRow("image")), 0);
+    QVERIFY(toolOutput("pdftotext", {pdf, "-"}).contains("Pomerol"));
+    QCOMPARE(toolOutput("pdfimages", {"-list", pdf}).count(imageRow("image")), 0);
 }
 
 void TestSticker::countByArrowsOnly() {

@@ -68,19 +68,9 @@ void addRack(const QString& name = rackName, int rows = 3, int cols = 4, int lev
                                         {"RANGEMENT", CellMap::blank(rows, cols, levels).text()}});
 }
 
-CellMap rackMap(const QString& name = rackName) {
-    FbQuery q(*Datamodule1);
-    q.setSql(QStringLiteral("SELECT RANGEMENT, LIGNE, COLONNE, PROFONDEUR FROM VTRO_LOCATION WHERE "
-                            "CASIER = ?"));
-    q.setParams({name});
-    q.open();
-    return CellMap::parse(q.valueAt(0, 0).toString(), q.valueAt(0, 1).toInt(),
-                          q.valueAt(0, 2).toInt(), q.valueAt(0, 3).toInt());
-}
-
 // Puts bottles of the wine in those cells of "Casier A", as a save would have.
 void placeBottles(int cle, const QList<Cell>& cells) {
-    CellMap map = rackMap();
+    CellMap map = storedRackMap(rackName);
     QStringList lines;
     for (const Cell& c : cells) {
         map.setState(c, CellState::Bottle);
@@ -413,11 +403,11 @@ void TestZoom::loweringStockDropsLastPlacesFreedOnlyBySave() {
     form.fields->quantite->setText(QStringLiteral("1"));
     form.fields->QuantiteExit();
     QCOMPARE(lines(form.place->liste_location), QStringList{"Cave Principale|Casier A|A | 1| 1"});
-    QCOMPARE(takenCells(rackMap()).size(), 3); // nothing written before the save
+    QCOMPARE(takenCells(storedRackMap(rackName)).size(), 3); // nothing written before the save
 
     form.LMDShapeButton1Click();
     QVERIFY(!form.isVisible());
-    QCOMPARE(takenCells(rackMap()), (QList<Cell>{{1, 1, 1}}));
+    QCOMPARE(takenCells(storedRackMap(rackName)), (QList<Cell>{{1, 1, 1}}));
     QCOMPARE(placeLines(cle), QStringList{placement::placeLine(cellar, rackName, {1, 1, 1})});
     QCOMPARE(wineText(cle, "QUANTITE"), QStringLiteral("1"));
 }
@@ -448,7 +438,7 @@ void TestZoom::placingTheRemainingBottles() {
     QCOMPARE(p->nb_bout1->text(), QStringLiteral("0"));
     QVERIFY(p->BitBtn4->isHidden());
     QCOMPARE(p->liste_location->lineCount(), 5);
-    QCOMPARE(takenCells(rackMap()).size(), 2); // the lists only, until the save
+    QCOMPARE(takenCells(storedRackMap(rackName)).size(), 2); // the lists only, until the save
 
     // One taken back and placed again elsewhere.
     p->liste_location->setCurrentLine(p->liste_location->lineCount() - 1);
@@ -460,7 +450,7 @@ void TestZoom::placingTheRemainingBottles() {
 
     form.LMDShapeButton1Click();
     QVERIFY(!form.isVisible());
-    const QList<Cell> taken = takenCells(rackMap());
+    const QList<Cell> taken = takenCells(storedRackMap(rackName));
     QCOMPARE(taken.size(), 5);
     QCOMPARE(placeLines(cle).size(), 5);
     for (const QString& line : placeLines(cle)) {
@@ -488,7 +478,7 @@ void TestZoom::stockZeroDeletesAndFreesSlots() {
     form.LMDShapeButton1Click();
     QVERIFY(!form.isVisible());
     QVERIFY(!scalar(QStringLiteral("SELECT CLE FROM VTRO_CAVE WHERE CLE = ?"), {cle}).isValid());
-    QCOMPARE(takenCells(rackMap()), (QList<Cell>{{2, 2, 1}}));
+    QCOMPARE(takenCells(storedRackMap(rackName)), (QList<Cell>{{2, 2, 1}}));
     QCOMPARE(count("VTRO_PURCHASE"), 1); // the history stays
     QCOMPARE(indice_tri, cle);
 }
@@ -510,7 +500,7 @@ void TestZoom::failedSaveWritesNothing() {
 
     QVERIFY(form.isVisible()); // the window stays on the record
     QVERIFY(w.env.sink.lastWarning().contains(QStringLiteral("Œil de Perdrix")));
-    QCOMPARE(takenCells(rackMap()), (QList<Cell>{{1, 1, 1}}));
+    QCOMPARE(takenCells(storedRackMap(rackName)), (QList<Cell>{{1, 1, 1}}));
     QCOMPARE(placeLines(cle), placesBefore);
     QCOMPARE(wineText(cle, "DOMAINE"), QStringLiteral("Château Latour"));
     QCOMPARE(count("VTRO_APPELLATION"), 0);
@@ -520,7 +510,7 @@ void TestZoom::failedSaveWritesNothing() {
     form.fields->liste_domaine->setEditText(QStringLiteral("Oeil de Perdrix"));
     form.LMDShapeButton1Click();
     QVERIFY(!form.isVisible());
-    QCOMPARE(takenCells(rackMap()).size(), 2);
+    QCOMPARE(takenCells(storedRackMap(rackName)).size(), 2);
     QCOMPARE(wineText(cle, "DOMAINE"), QStringLiteral("Oeil de Perdrix"));
     QCOMPARE(count("VTRO_APPELLATION"), 1);
 }
@@ -751,7 +741,7 @@ void TestZoom::cancelKeepsTheDatabase() {
     QVERIFY(!form.isVisible());
     QCOMPARE(wineText(cle, "QUANTITE"), QStringLiteral("2"));
     QCOMPARE(wineText(cle, "APPELLATION"), QStringLiteral("Pauillac"));
-    QCOMPARE(takenCells(rackMap()).size(), 0);
+    QCOMPARE(takenCells(storedRackMap(rackName)).size(), 0);
     QCOMPARE(count("VTRO_APPELLATION"), 0);
     QCOMPARE(Datamodule1->base_cave.state(), FbTable::State::Browse);
 }

@@ -70,3 +70,13 @@ void dropTheConnection() {
                                             "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
     tr.commit();
 }
+
+placement::CellMap storedRackMap(const QString& rack) {
+    FbQuery q(*Datamodule1);
+    q.setSql(QStringLiteral("SELECT RANGEMENT, LIGNE, COLONNE, PROFONDEUR FROM VTRO_LOCATION WHERE "
+                            "CASIER = ?"));
+    q.setParams({rack});
+    q.open();
+    return placement::CellMap::parse(q.valueAt(0, 0).toString(), q.valueAt(0, 1).toInt(),
+                                     q.valueAt(0, 2).toInt(), q.valueAt(0, 3).toInt());
+}

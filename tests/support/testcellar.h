@@ -9,6 +9,7 @@
 
 #include "app/Uglobale.h"
 #include "database/Udata.h"
+#include "storage/placement.h"
 #include "testenv.h"
 
 // The data module of one test case, in place as Datamodule1 while it lives; check_database()
@@ -45,3 +46,5 @@ QStringList rows(const QString& sql);
 // The engine drops the program's connection under it, as a server-side kill or an engine
 // shutdown would: the next use of the connection fails.
 void dropTheConnection();
+// The slot map stored for the rack of that name (its first row when several share it).
+placement::CellMap storedRackMap(const QString& rack);

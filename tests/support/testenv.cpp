@@ -1,6 +1,7 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <QStandardPaths>
@@ -63,4 +64,12 @@ void saveShot(QWidget& window, const QString& name) {
     }
     QDir().mkpath(dir);
     QVERIFY(window.grab().save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+}
+
+QString toolOutput(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
 }

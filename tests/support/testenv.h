@@ -53,6 +53,10 @@ private:
     QTemporaryDir dir_;
 };
 
+// What a command-line tool (pdftotext, pdfinfo, ...) prints; empty when it cannot be run or
+// fails.
+QString toolOutput(const QString& program, const QStringList& arguments);
+
 // With VINTRELO_SHOTS naming a folder, the window is also saved there as a picture (shown
 // first when it is not on the screen yet). Looking at the windows is not a test: nothing is
 // checked unless that folder is given.
