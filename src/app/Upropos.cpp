@@ -27,14 +27,10 @@ constexpr QSize designedSize(540, 480);
 
 const QString linkColour = QStringLiteral("#ffd34d");
 
-// The memo lines that hold something (memos end their lines with CR LF, often the last one too).
-QStringList memoLines(const QString& memo) {
-    QStringList lines;
-    for (QString line : memo.split(u'\n')) {
-        line.remove(u'\r');
-        if (!line.trimmed().isEmpty())
-            lines << line;
-    }
+// The memo lines that hold something.
+QStringList filledLines(const QString& memo) {
+    QStringList lines = memoLines(memo);
+    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
     return lines;
 }
 
@@ -69,7 +65,7 @@ QStringList bestVintages(const QString& millesime) {
     // equal ratings, the later year. A one-digit rating is padded so that it still sorts
     // below the two-digit ones and the year keeps its place in the key.
     QStringList keys;
-    for (const QString& line : memoLines(millesime))
+    for (const QString& line : filledLines(millesime))
         keys << line.mid(5, 2).rightJustified(2, u' ') + u',' + line.left(4);
     std::sort(keys.begin(), keys.end());
     QStringList years;
@@ -86,7 +82,7 @@ QString wineOfTheDayText(const AppellationFacts& facts) {
         text += byLanguage(QStringLiteral(" Ses meilleures années : "),
                            QStringLiteral(" Its best vintages : ")) +
                 enumeration(years);
-    const QStringList dishLines = memoLines(facts.mets);
+    const QStringList dishLines = filledLines(facts.mets);
     if (!dishLines.isEmpty()) {
         QStringList dishes;
         for (const QString& line : dishLines)

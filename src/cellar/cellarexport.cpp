@@ -25,21 +25,6 @@ bool isEmptyValue(const QVariant& value) {
     return !value.isValid() || value.isNull();
 }
 
-// The lines of a memo as a list editor would show them: a final line break ends the last line
-// rather than starting an empty one.
-QStringList memoLines(const QString& memo) {
-    if (memo.isEmpty())
-        return {};
-    QStringList lines = memo.split(QLatin1Char('\n'));
-    if (lines.constLast().isEmpty())
-        lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
-    return lines;
-}
-
 QString numberText(double value) {
     // The columns are single precision: the float's shortest form gives back what was typed
     // (19.99, not 19.9899997711182).

@@ -26,6 +26,26 @@ QString upperAscii(const QString& text) {
     return out;
 }
 
+void forEachMemoLine(QStringView memo, const std::function<void(QStringView line)>& visit) {
+    qsizetype start = 0;
+    while (start < memo.size()) {
+        qsizetype end = memo.indexOf(u'\n', start);
+        if (end < 0)
+            end = memo.size();
+        QStringView line = memo.sliced(start, end - start);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        visit(line);
+        start = end + 1;
+    }
+}
+
+QStringList memoLines(const QString& memo) {
+    QStringList lines;
+    forEachMemoLine(memo, [&lines](QStringView line) { lines << line.toString(); });
+    return lines;
+}
+
 QString RecordView::upperText(const QString& field) const {
     return upperAscii(value(field).toString());
 }

@@ -225,3 +225,8 @@ private:
 
 // Upper-cases only the letters a to z (accented letters keep their case).
 QString upperAscii(const QString& text);
+
+// The lines of a memo, CR LF or LF separated; a final line break ends the last line rather than
+// starting an empty one. Visited in place, or copied into a list.
+void forEachMemoLine(QStringView memo, const std::function<void(QStringView line)>& visit);
+QStringList memoLines(const QString& memo);

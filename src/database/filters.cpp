@@ -66,17 +66,6 @@ bool inPeriod(const QVariant& date) {
 
 } // namespace
 
-QStringList memoLines(const QString& memo) {
-    if (memo.isEmpty())
-        return {};
-    QString text = memo;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.back().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 LivreCriteria currentLivreCriteria() {
     return {r_coul, r_appel, r_cave, r_chaine, r_datec};
 }
@@ -139,17 +128,18 @@ bool Query_livreFilterRecord(const RecordView& record) {
             const QString wanted = r_cave.trimmed();
             const qsizetype from = livrePlaceSlice().from;
             bool found = false;
-            for (const QString& line : memoLines(place.toString())) {
-                if (line.mid(from, 50).trimmed() == wanted) {
-                    found = true;
-                    break;
-                }
-            }
+            // Read in place: this runs for every wine at each letter typed.
+            forEachMemoLine(place.toString(), [&](QStringView line) {
+                found = found || line.mid(from, 50).trimmed() == wanted;
+            });
             accept = accept && found;
         }
-        if (r_datec < 0 && !isNull(place) &&
-            memoLines(place.toString()).size() == record.value(F("QUANTITE")).toInt())
-            accept = false;
+        if (r_datec < 0 && !isNull(place)) {
+            int lines = 0;
+            forEachMemoLine(place.toString(), [&lines](QStringView) { ++lines; });
+            if (lines == record.value(F("QUANTITE")).toInt())
+                accept = false;
+        }
     }
 
     if (!r_chaine.isEmpty() && accept) {

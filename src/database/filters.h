@@ -31,6 +31,3 @@ LivreCriteria currentLivreCriteria();
 // changed, and it grew from a text it still contains. A number changes which fields count (the
 // vintage and the apogee), so a search text that is a number never narrows.
 bool livreCriteriaNarrow(const LivreCriteria& before, const LivreCriteria& after);
-
-// Lines of a memo (CR LF or LF separated; a final line break ends the last line).
-QStringList memoLines(const QString& memo);

@@ -3,27 +3,14 @@
 #include <algorithm>
 
 #include "app/vocabulary.h"
-
-namespace {
-
-// Memos end their lines with CR LF, usually the last one too.
-QStringList memoLines(const QString& memo) {
-    QStringList lines;
-    for (QString line : memo.split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            lines << line;
-    }
-    return lines;
-}
-
-} // namespace
+#include "database/dataset.h"
 
 QList<DishRow> dishRows(const QString& memo) {
     QList<DishRow> rows;
-    for (const QString& line : memoLines(memo))
-        rows.append({line.left(7), line.mid(8, 30).trimmed()});
+    for (const QString& line : memoLines(memo)) {
+        if (!line.isEmpty())
+            rows.append({line.left(7), line.mid(8, 30).trimmed()});
+    }
     return rows;
 }
 
@@ -65,7 +52,7 @@ void sortDishes(QList<DishRow>& rows) {
 QStringList vintageLines(const QString& millesime) {
     QStringList lines;
     for (const QString& line : memoLines(millesime)) {
-        if (!line.startsWith(u','))
+        if (!line.isEmpty() && !line.startsWith(u','))
             lines << line.left(4) + u'|' + line.mid(5, 2) + QStringLiteral("/20");
     }
     std::stable_sort(lines.begin(), lines.end(),
