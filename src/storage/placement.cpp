@@ -4,6 +4,7 @@
 
 #include "app/Uglobale.h"
 #include "app/helpers.h"
+#include "database/dataset.h"
 
 int indiceloc(int row, int col, int level, int rows, int cols, int levels) {
     if (row < 1 || row > rows || col < 1 || col > cols || level < 1 || level > levels)
@@ -198,18 +199,10 @@ QStringList splitPlaces(const QString& memo) {
 }
 
 void forEachPlaceLine(QStringView memo, const std::function<void(QStringView line)>& visit) {
-    qsizetype start = 0;
-    while (start < memo.size()) {
-        qsizetype end = memo.indexOf(QLatin1Char('\n'), start);
-        if (end < 0)
-            end = memo.size();
-        QStringView line = memo.mid(start, end - start);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    forEachMemoLine(memo, [&visit](QStringView line) {
         if (!line.trimmed().isEmpty())
             visit(line);
-        start = end + 1;
-    }
+    });
 }
 
 QStringView cellarOfLine(QStringView line, bool placesManaged) {
