@@ -8,7 +8,7 @@
 #include <QRandomGenerator>
 #include <stdexcept>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "storage/placement.h"

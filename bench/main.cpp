@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include <QLineEdit>
 
-#include "app/vocabulary.h"
+#include "base/vocabulary.h"
 #include "cellar/Ulivre.h"
 #include "cellar/cellarexport.h"
 #include "cellar/cellarimport.h"

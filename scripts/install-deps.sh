@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-charts-dev qt6-svg-dev libgl-dev
+    qt6-translations-l10n
     qtkeychain-qt6-dev
     libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils
     libzip-dev libxlsxwriter-dev pxlib-dev libsodium-dev

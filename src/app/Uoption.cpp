@@ -26,18 +26,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "Uglobale.h"
+#include "base/Uglobale.h"
 #include "database/Udata.h"
 #include "database/database.h"
-#include "helpers.h"
+#include "base/helpers.h"
 #include "platform/pageprint.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "platform/systeminfo.h"
 #include "platform/uisink.h"
 #include "platform/windowkit.h"
-#include "vocabulary.h"
-#include "windowstyle.h"
+#include "base/vocabulary.h"
+#include "base/windowstyle.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QGroupBox>
 #include <QStringList>
 
-#include "settingsreader.h"
+#include "base/settingsreader.h"
 
 class QAbstractButton;
 class QButtonGroup;

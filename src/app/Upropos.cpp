@@ -12,14 +12,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "Uglobale.h"
+#include "base/Uglobale.h"
 #include "database/Udata.h"
-#include "helpers.h"
+#include "base/helpers.h"
 #include "platform/registry.h"
 #include "platform/systeminfo.h"
 #include "platform/windowkit.h"
-#include "vocabulary.h"
-#include "windowstyle.h"
+#include "base/vocabulary.h"
+#include "base/windowstyle.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "Uglobale.h"
+#include "base/Uglobale.h"
 #include "platform/icons.h"
 #include "platform/windowkit.h"
-#include "vocabulary.h"
-#include "windowstyle.h"
+#include "base/vocabulary.h"
+#include "base/windowstyle.h"
 
 TForm_splash* Form_splash = nullptr;
 

@@ -3,8 +3,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "helpers.h"
-#include "vocabulary.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 
 QStringList desktopCalculators() {
     return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),

@@ -4,12 +4,12 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-#include "Uglobale.h"
+#include "base/Uglobale.h"
 #include "menutables.h"
 #include "platform/icons.h"
 #include "platform/ribbon.h"
 #include "umenu.h"
-#include "vocabulary.h"
+#include "base/vocabulary.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "menutables.h"
 
-#include "vocabulary.h"
+#include "base/vocabulary.h"
 
 const std::vector<MenuAction>& menuActions() {
     // Texts word for word from the design; "|" separates the short and the long hint.

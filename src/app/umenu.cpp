@@ -7,18 +7,18 @@
 #include <QPainterPath>
 #include <QStatusBar>
 
-#include "Uglobale.h"
+#include "base/Uglobale.h"
 #include "database/Udata.h"
 #include "database/database.h"
-#include "helpers.h"
+#include "base/helpers.h"
 #include "menucommands.h"
 #include "menutables.h"
 #include "platform/icons.h"
 #include "platform/waitcursor.h"
 #include "platform/registry.h"
 #include "platform/ribbon.h"
-#include "vocabulary.h"
-#include "windowstyle.h"
+#include "base/vocabulary.h"
+#include "base/windowstyle.h"
 
 namespace {
 

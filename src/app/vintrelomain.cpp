@@ -5,11 +5,11 @@
 #include <QWindow>
 #include <memory>
 
-#include "Uglobale.h"
+#include "base/Uglobale.h"
 #include "Usplash.h"
 #include "database/Udata.h"
 #include "database/database.h"
-#include "helpers.h"
+#include "base/helpers.h"
 #include "platform/icons.h"
 #include "platform/singleinstance.h"
 #include "menuwindows.h"

@@ -17,10 +17,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
-#include "app/vocabulary.h"
-#include "app/windowstyle.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
+#include "base/windowstyle.h"
 #include "cellarexchange.h"
 #include "database/Udata.h"
 #include "database/database.h"

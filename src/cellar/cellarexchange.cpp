@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/helpers.h"
-#include "app/vocabulary.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "cellarexport.h"
 #include "cellarimport.h"
 #include "platform/filechooser.h"

@@ -9,9 +9,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "platform/filechooser.h"
 #include "platform/workbook.h"

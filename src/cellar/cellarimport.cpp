@@ -10,9 +10,9 @@
 #include <QStringDecoder>
 #include <cmath>
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "cellarexport.h"
 #include "database/Udata.h"
 #include "platform/waitcursor.h"

@@ -3,9 +3,9 @@
 #include <QLocale>
 #include <algorithm>
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "database/filters.h"
 #include "database/querymodel.h"

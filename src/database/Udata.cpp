@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "filters.h"
 
 TDatamodule1::TDatamodule1()

@@ -3,9 +3,9 @@
 #include <QFile>
 
 #include "Udata.h"
-#include "app/Uglobale.h"
-#include "app/helpers.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "platform/registry.h"
 #include "schema.h"
 

@@ -1,7 +1,7 @@
 #include "filters.h"
 
-#include "app/Uglobale.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QStringList>
 
 #include "Udata.h"
-#include "app/Uglobale.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
 #include "database.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <QStringList>
 
 #include "Udata.h"
-#include "app/Uglobale.h"
-#include "app/helpers.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "database.h"
 
 namespace {

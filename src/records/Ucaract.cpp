@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Uglobale.h"
-#include "app/vocabulary.h"
-#include "app/helpers.h"
-#include "app/windowstyle.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
+#include "base/helpers.h"
+#include "base/windowstyle.h"
 #include "caractlists.h"
 #include "caractreport.h"
 #include "database/Udata.h"

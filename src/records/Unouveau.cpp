@@ -6,9 +6,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/Uglobale.h"
-#include "app/vocabulary.h"
-#include "app/windowstyle.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
+#include "base/windowstyle.h"
 #include "database/Udata.h"
 #include "platform/datecombo.h"
 #include "winefields.h"

@@ -16,10 +16,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
-#include "app/vocabulary.h"
-#include "app/windowstyle.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
+#include "base/windowstyle.h"
 #include "database/Udata.h"
 #include "platform/datecombo.h"
 #include "winenavigation.h"

@@ -10,10 +10,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/Uglobale.h"
-#include "app/vocabulary.h"
-#include "app/helpers.h"
-#include "app/windowstyle.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
+#include "base/helpers.h"
+#include "base/windowstyle.h"
 #include "database/Udata.h"
 #include "stickerlabel.h"
 

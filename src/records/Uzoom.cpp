@@ -6,8 +6,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/Uglobale.h"
-#include "app/windowstyle.h"
+#include "base/Uglobale.h"
+#include "base/windowstyle.h"
 #include "database/Udata.h"
 #include "platform/datecombo.h"
 #include "platform/headerlist.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/vocabulary.h"
+#include "base/vocabulary.h"
 #include "database/dataset.h"
 
 QList<DishRow> dishRows(const QString& memo) {

@@ -1,6 +1,6 @@
 #include "sortieplaces.h"
 
-#include "app/helpers.h"
+#include "base/helpers.h"
 
 namespace sortie {
 

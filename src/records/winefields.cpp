@@ -14,9 +14,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "platform/datecombo.h"
 #include "wineref.h"

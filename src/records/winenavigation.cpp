@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "database/Udata.h"
 
 CellarBookNeighbours cellarBookNeighbours(int cle) {

@@ -17,8 +17,8 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 
-#include "app/helpers.h"
-#include "app/vocabulary.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "platform/filechooser.h"
 #include "platform/windowkit.h"

@@ -1,7 +1,7 @@
 #include "wineref.h"
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
 #include "database/Udata.h"
 
 namespace {

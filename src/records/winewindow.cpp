@@ -12,8 +12,8 @@
 
 #include "Ucaract.h"
 #include "Usticker.h"
-#include "app/Uglobale.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "platform/datecombo.h"
 #include "platform/headerlist.h"

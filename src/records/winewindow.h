@@ -9,7 +9,7 @@
 #include <QVariant>
 #include <span>
 
-#include "app/windowstyle.h"
+#include "base/windowstyle.h"
 
 class DateCombo;
 class HeaderList;

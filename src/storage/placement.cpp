@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
 #include "database/dataset.h"
 
 int indiceloc(int row, int col, int level, int rows, int cols, int levels) {

@@ -8,7 +8,7 @@
 #include <QSet>
 #include <QTest>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "app/Upropos.h"
 #include "database/Udata.h"
 #include "database/database.h"

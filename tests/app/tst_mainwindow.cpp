@@ -11,7 +11,7 @@
 #include <QUuid>
 #include <csignal>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "app/Usplash.h"
 #include "app/terminationsignals.h"
 #include "app/menuwindows.h"

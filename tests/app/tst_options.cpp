@@ -13,7 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "app/Uoption.h"
 #include "database/Udata.h"
 #include "database/database.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 #include <zip.h>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "cellar/cellarexchange.h"
 #include "cellar/cellarexport.h"
 #include "cellar/cellarimport.h"

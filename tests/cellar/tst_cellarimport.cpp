@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "cellar/cellarexchange.h"
 #include "cellar/cellarimport.h"
 #include "database/Udata.h"

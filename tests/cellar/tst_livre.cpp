@@ -16,8 +16,8 @@
 #include <QTableView>
 #include <QTest>
 
-#include "app/Uglobale.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
 #include "cellar/Ulivre.h"
 #include "cellar/livreprint.h"
 #include "database/Udata.h"

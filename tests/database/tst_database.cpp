@@ -4,7 +4,7 @@
 #include <QTest>
 #include <csignal>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "database/schema.h"

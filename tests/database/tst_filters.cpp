@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QTest>
 
-#include "app/Uglobale.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "database/filters.h"
 #include "database/database.h"

@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/headerlist.h"

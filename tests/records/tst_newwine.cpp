@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/Uglobale.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/datecombo.h"

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/datecombo.h"

@@ -15,8 +15,8 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "records/Usticker.h"

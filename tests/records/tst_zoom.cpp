@@ -18,8 +18,8 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "app/Uglobale.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/datecombo.h"

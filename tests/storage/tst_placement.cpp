@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "storage/placement.h"
 #include "testenv.h"
 

@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "database/Udata.h"
 #include "storage/placement.h"
 #include "testenv.h"

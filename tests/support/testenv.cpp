@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <QStandardPaths>
 
-#include "app/Uglobale.h"
+#include "base/Uglobale.h"
 #include "platform/registry.h"
 
 void RecordingSink::warning(const QString& title, const QString& text) {

@@ -1,4 +1,4 @@
-#include "settingsreader.h"
+#include "base/settingsreader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "Uglobale.h"
+#include "base/Uglobale.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 

@@ -1,4 +1,4 @@
-#include "helpers.h"
+#include "base/helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,9 +8,9 @@
 #include <QScreen>
 #include <QStandardPaths>
 
-#include "Uglobale.h"
+#include "base/Uglobale.h"
 #include "platform/uisink.h"
-#include "vocabulary.h"
+#include "base/vocabulary.h"
 
 namespace {
 

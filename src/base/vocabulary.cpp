@@ -1,4 +1,4 @@
-#include "vocabulary.h"
+#include "base/vocabulary.h"
 
 #include <QFile>
 #include <QHash>
@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "Uglobale.h"
+#include "base/Uglobale.h"
 
 namespace {
 

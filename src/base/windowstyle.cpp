@@ -1,4 +1,4 @@
-#include "windowstyle.h"
+#include "base/windowstyle.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -10,9 +10,9 @@
 #include <QTabWidget>
 #include <QWidget>
 
-#include "Uglobale.h"
-#include "vocabulary.h"
-#include "helpers.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
+#include "base/helpers.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QTest>
 #include <optional>
 
-#include "app/Uglobale.h"
-#include "app/vocabulary.h"
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
 #include "testenv.h"
 
 class tst_vocabulary : public QObject {

@@ -1,4 +1,4 @@
-#include "Uglobale.h"
+#include "base/Uglobale.h"
 
 #include <QCoreApplication>
 #include <QDir>

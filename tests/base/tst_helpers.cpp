@@ -6,8 +6,8 @@
 #include <QTest>
 #include <optional>
 
-#include "app/Uglobale.h"
-#include "app/helpers.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
 #include "testenv.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <map>
 
-#include "app/Uglobale.h"
-#include "app/settingsreader.h"
+#include "base/Uglobale.h"
+#include "base/settingsreader.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "testenv.h"
