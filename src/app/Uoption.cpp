@@ -27,17 +27,17 @@
 #include <QVBoxLayout>
 
 #include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
+#include "base/windowstyle.h"
 #include "database/Udata.h"
 #include "database/database.h"
-#include "base/helpers.h"
 #include "platform/pageprint.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 #include "platform/systeminfo.h"
 #include "platform/uisink.h"
 #include "platform/windowkit.h"
-#include "base/vocabulary.h"
-#include "base/windowstyle.h"
 
 namespace {
 
@@ -296,7 +296,7 @@ void TForm_option::buildControls() {
         Label3 = wrappedLabel("Label3", general);
         rep_databases = new OptionFolderField(general);
         rep_databases->setObjectName(QStringLiteral("rep_databases"));
-        Button1 = button("Button1", general);
+        browseDatabaseButton = button("Button1", general);
 
         v->addWidget(select_scale);
         auto* indented = new QHBoxLayout;
@@ -309,7 +309,7 @@ void TForm_option::buildControls() {
         v->addSpacing(8);
         v->addWidget(Label3);
         v->addWidget(rep_databases);
-        v->addLayout(leftAligned(Button1));
+        v->addLayout(leftAligned(browseDatabaseButton));
         v->addStretch();
     }
     pages->addTab(general, QString());
@@ -321,12 +321,12 @@ void TForm_option::buildControls() {
         preview_option = checkBox("preview_option", impression);
         select_livre = checkBox("select_livre", impression);
         rack_oneline = checkBox("rack_oneline", impression);
-        BitBtn4 = button("BitBtn4", impression);
+        printerSetupButton = button("BitBtn4", impression);
         v->addWidget(preview_option);
         v->addWidget(select_livre);
         v->addWidget(rack_oneline);
         v->addSpacing(12);
-        v->addLayout(leftAligned(BitBtn4));
+        v->addLayout(leftAligned(printerSetupButton));
         v->addStretch();
     }
     pages->addTab(impression, QString());
@@ -337,11 +337,11 @@ void TForm_option::buildControls() {
         auto* v = new QVBoxLayout(langue);
         liste_langue = new OptionRadioGroup(2, langue);
         liste_langue->setObjectName(QStringLiteral("liste_langue"));
-        BitBtn1 = button("BitBtn1", langue);
+        defaultLayoutsButton = button("BitBtn1", langue);
         Label1 = wrappedLabel("Label1", langue);
         Label2 = wrappedLabel("Label2", langue);
         Label2->setWordWrap(false);
-        BitBtn2 = button("BitBtn2", langue);
+        currencyButton = button("BitBtn2", langue);
         select_compress = checkBox("select_compress", langue);
         select_save = checkBox("select_save", langue);
         repertoire = new OptionFolderField(langue);
@@ -353,12 +353,12 @@ void TForm_option::buildControls() {
         nb_backup->setRange(1, 999);
 
         v->addWidget(liste_langue);
-        v->addLayout(leftAligned(BitBtn1));
+        v->addLayout(leftAligned(defaultLayoutsButton));
         v->addWidget(Label1);
         auto* currency = new QHBoxLayout;
         currency->addWidget(Label2);
         currency->addSpacing(12);
-        currency->addWidget(BitBtn2);
+        currency->addWidget(currencyButton);
         currency->addStretch();
         v->addLayout(currency);
         v->addSpacing(8);
@@ -417,26 +417,26 @@ void TForm_option::buildControls() {
     pages->addTab(Internet, QString());
 
     // ---- buttons below the pages
-    LMDShapeButton1 = button("LMDShapeButton1", this);
-    LMDShapeButton2 = button("LMDShapeButton2", this);
-    LMDShapeButton3 = button("LMDShapeButton3", this);
+    okButton = button("LMDShapeButton1", this);
+    cancelButton = button("LMDShapeButton2", this);
+    helpButton = button("LMDShapeButton3", this);
     // Enter is handled by the window conventions; a default button would run OK a second time.
-    for (QPushButton* b : {LMDShapeButton1, LMDShapeButton2, LMDShapeButton3})
+    for (QPushButton* b : {okButton, cancelButton, helpButton})
         b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(LMDShapeButton1);
-    buttons->addWidget(LMDShapeButton2);
-    buttons->addWidget(LMDShapeButton3);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(helpButton);
     main->addLayout(buttons);
 
-    connect(LMDShapeButton1, &QPushButton::clicked, this, &TForm_option::LMDShapeButton1Click);
-    connect(LMDShapeButton2, &QPushButton::clicked, this, &TForm_option::LMDShapeButton2Click);
-    connect(LMDShapeButton3, &QPushButton::clicked, this, &TForm_option::LMDShapeButton3Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm_option::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm_option::BitBtn2Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm_option::BitBtn4Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm_option::Button1Click);
+    connect(okButton, &QPushButton::clicked, this, &TForm_option::LMDShapeButton1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &TForm_option::LMDShapeButton2Click);
+    connect(helpButton, &QPushButton::clicked, this, &TForm_option::LMDShapeButton3Click);
+    connect(defaultLayoutsButton, &QPushButton::clicked, this, &TForm_option::BitBtn1Click);
+    connect(currencyButton, &QPushButton::clicked, this, &TForm_option::BitBtn2Click);
+    connect(printerSetupButton, &QPushButton::clicked, this, &TForm_option::BitBtn4Click);
+    connect(browseDatabaseButton, &QPushButton::clicked, this, &TForm_option::Button1Click);
     connect(select_scale, &QCheckBox::toggled, this, &TForm_option::select_scaleChange);
     connect(select_save, &QCheckBox::toggled, this, &TForm_option::select_saveChange);
     connect(select_compress, &QCheckBox::toggled, this, &TForm_option::select_saveChange);
@@ -750,8 +750,7 @@ void TForm_option::BitBtn4Click() {
     printers->setCurrentText(
         targetPrinterName(installed, QPrinterInfo::defaultPrinterName(), choice.printerName));
     const auto paperName = [&choice] {
-        return choice.pageSize.isValid() ? choice.pageSize.name()
-                                         : QPageSize(QPageSize::A4).name();
+        return choice.pageSize.isValid() ? choice.pageSize.name() : QPageSize(QPageSize::A4).name();
     };
     auto* paper = new QLabel(paperName(), &dialog);
     auto* page = new QPushButton(
@@ -759,8 +758,7 @@ void TForm_option::BitBtn4Click() {
     page->setObjectName(QStringLiteral("pageSetup"));
     connect(page, &QPushButton::clicked, &dialog, [&] {
         QPrinter printer(QPrinterInfo::printerInfo(printers->currentText()));
-        printer.setPageSize(choice.pageSize.isValid() ? choice.pageSize
-                                                      : QPageSize(QPageSize::A4));
+        printer.setPageSize(choice.pageSize.isValid() ? choice.pageSize : QPageSize(QPageSize::A4));
         QPageSetupDialog setup(&printer, &dialog);
         if (execModal(setup) == QDialog::Accepted) {
             choice.pageSize = printer.pageLayout().pageSize();
@@ -768,8 +766,8 @@ void TForm_option::BitBtn4Click() {
         }
     });
     auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    auto* cancel = new QPushButton(byLanguage(QStringLiteral("Annuler"), QStringLiteral("Cancel")),
-                                   &dialog);
+    auto* cancel =
+        new QPushButton(byLanguage(QStringLiteral("Annuler"), QStringLiteral("Cancel")), &dialog);
     connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     auto* form = new QFormLayout;

@@ -83,20 +83,20 @@ public:
     QCheckBox* select_verif = nullptr;
     QLabel* Label3 = nullptr;
     OptionFolderField* rep_databases = nullptr;
-    QPushButton* Button1 = nullptr;
+    QPushButton* browseDatabaseButton = nullptr;
 
     QFrame* impression = nullptr;
     QCheckBox* preview_option = nullptr;
     QCheckBox* select_livre = nullptr;
     QCheckBox* rack_oneline = nullptr;
-    QPushButton* BitBtn4 = nullptr;
+    QPushButton* printerSetupButton = nullptr;
 
     QFrame* langue = nullptr;
     OptionRadioGroup* liste_langue = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    QPushButton* defaultLayoutsButton = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    QPushButton* currencyButton = nullptr;
     QCheckBox* select_compress = nullptr;
     QCheckBox* select_save = nullptr;
     OptionFolderField* repertoire = nullptr;
@@ -115,9 +115,9 @@ public:
     QLabel* select_portLabel = nullptr;
     QLineEdit* select_port = nullptr;
 
-    QPushButton* LMDShapeButton1 = nullptr;
-    QPushButton* LMDShapeButton2 = nullptr;
-    QPushButton* LMDShapeButton3 = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* helpButton = nullptr;
 
 private:
     void buildControls();

@@ -13,13 +13,13 @@
 #include <algorithm>
 
 #include "base/Uglobale.h"
-#include "database/Udata.h"
 #include "base/helpers.h"
+#include "base/vocabulary.h"
+#include "base/windowstyle.h"
+#include "database/Udata.h"
 #include "platform/registry.h"
 #include "platform/systeminfo.h"
 #include "platform/windowkit.h"
-#include "base/vocabulary.h"
-#include "base/windowstyle.h"
 
 namespace {
 
@@ -212,16 +212,16 @@ void TForm_Propos::buildControls() {
 
     affiche_debut = new QCheckBox(this);
     affiche_debut->setObjectName(QStringLiteral("affiche_debut"));
-    LMDShapeButton2 = new QPushButton(this);
-    LMDShapeButton2->setObjectName(QStringLiteral("LMDShapeButton2"));
+    okButton = new QPushButton(this);
+    okButton->setObjectName(QStringLiteral("LMDShapeButton2"));
     // Enter is handled by the window conventions; a default button would run OK twice.
-    LMDShapeButton2->setAutoDefault(false);
+    okButton->setAutoDefault(false);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(affiche_debut, 1);
-    bottom->addWidget(LMDShapeButton2);
+    bottom->addWidget(okButton);
     main->addLayout(bottom);
 
-    connect(LMDShapeButton2, &QPushButton::clicked, this, &TForm_Propos::LMDSpeedButton2Click);
+    connect(okButton, &QPushButton::clicked, this, &TForm_Propos::LMDSpeedButton2Click);
     connect(Label2, &QLabel::linkActivated, this, &TForm_Propos::Label2Click);
     connect(Label4, &QLabel::linkActivated, this, &TForm_Propos::Label4Click);
 }
@@ -259,8 +259,8 @@ void TForm_Propos::FormCreate() {
         byLanguage(QStringLiteral("Affiche cette fenêtre au demarrage de Vintrelo"),
                    QStringLiteral("Display this window when Vintrelo starts")));
     affiche_debut->setChecked(affiche_propos);
-    LMDShapeButton2->setText(QStringLiteral("&OK"));
-    LMDShapeButton2->setToolTip(
+    okButton->setText(QStringLiteral("&OK"));
+    okButton->setToolTip(
         byLanguage(QStringLiteral("Retour au menu"), QStringLiteral("Back to main menu")));
 
     Vin_jour->setPlainText(wineOfTheDay());

@@ -63,7 +63,7 @@ public:
     QLabel* Label5 = nullptr;
     QLabel* Memtot = nullptr;
     QCheckBox* affiche_debut = nullptr;
-    QPushButton* LMDShapeButton2 = nullptr;
+    QPushButton* okButton = nullptr;
 
 private:
     void buildControls();

@@ -24,10 +24,6 @@
 #include "cellarexchange.h"
 #include "database/Udata.h"
 #include "database/database.h"
-#include "platform/uisink.h"
-#include "records/Unouveau.h"
-#include "records/Usortie.h"
-#include "records/Uzoom.h"
 #include "database/filters.h"
 #include "database/querymodel.h"
 #include "database/schema.h"
@@ -39,6 +35,10 @@
 #include "platform/icons.h"
 #include "platform/pageprint.h"
 #include "platform/registry.h"
+#include "platform/uisink.h"
+#include "records/Unouveau.h"
+#include "records/Usortie.h"
+#include "records/Uzoom.h"
 
 namespace {
 
@@ -126,8 +126,7 @@ QPushButton* shapeButton(QWidget* parent, const char* name, const char* icon) {
 
 // Builds a record window and shows it modally. A window reads its wine when it is built: a
 // database that fails then (a lost connection) is told, and no window is shown.
-template <class Window>
-bool openRecordWindow(QWidget* parent) {
+template <class Window> bool openRecordWindow(QWidget* parent) {
     try {
         Window window(parent);
         execModal(window);
@@ -172,7 +171,7 @@ void TForm_livre::buildControls() {
     recherche = new QLineEdit(this);
     recherche->setObjectName(QStringLiteral("recherche"));
     recherche->setClearButtonEnabled(true);
-    BitBtn2 = shapeButton(this, "BitBtn2", nullptr);
+    noFilterButton = shapeButton(this, "BitBtn2", nullptr);
     Label1->setBuddy(liste_coul);
     Label2->setBuddy(liste_appellation);
     Label3->setBuddy(liste_cave);
@@ -206,7 +205,7 @@ void TForm_livre::buildControls() {
     filters->addWidget(liste_cave, 1, 1);
     filters->addWidget(rechercheLabel, 1, 2);
     filters->addWidget(recherche, 1, 3);
-    filters->addWidget(BitBtn2, 0, 4, 2, 1, Qt::AlignVCenter);
+    filters->addWidget(noFilterButton, 0, 4, 2, 1, Qt::AlignVCenter);
     filters->setColumnStretch(1, 1);
     filters->setColumnStretch(3, 1);
     auto* top = new QHBoxLayout;
@@ -251,19 +250,19 @@ void TForm_livre::buildControls() {
         livrepopup->popup(view->viewport()->mapToGlobal(at));
     });
 
-    LMDShapeButton1 = shapeButton(this, "LMDShapeButton1", nullptr);
-    LMDShapeButton2 = shapeButton(this, "LMDShapeButton2", "print");
-    LMDShapeButton3 = shapeButton(this, "LMDShapeButton3", nullptr);
-    LMDShapeButton4 = shapeButton(this, "LMDShapeButton4", "bottle");
-    LMDShapeButton5 = shapeButton(this, "LMDShapeButton5", "new-bottle");
-    LMDShapeButton6 = shapeButton(this, "LMDShapeButton6", "glass");
-    LMDShapeButton7 = shapeButton(this, "LMDShapeButton7", "statistics");
+    okButton = shapeButton(this, "LMDShapeButton1", nullptr);
+    printButton = shapeButton(this, "LMDShapeButton2", "print");
+    helpButton = shapeButton(this, "LMDShapeButton3", nullptr);
+    openWineButton = shapeButton(this, "LMDShapeButton4", "bottle");
+    newWineButton = shapeButton(this, "LMDShapeButton5", "new-bottle");
+    takeOutButton = shapeButton(this, "LMDShapeButton6", "glass");
+    statisticsButton = shapeButton(this, "LMDShapeButton7", "statistics");
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(LMDShapeButton1);
-    buttons->addWidget(LMDShapeButton2);
-    buttons->addWidget(LMDShapeButton3);
+    buttons->addWidget(okButton);
+    buttons->addWidget(printButton);
+    buttons->addWidget(helpButton);
     buttons->addStretch(1);
-    for (QPushButton* b : {LMDShapeButton4, LMDShapeButton5, LMDShapeButton6, LMDShapeButton7})
+    for (QPushButton* b : {openWineButton, newWineButton, takeOutButton, statisticsButton})
         buttons->addWidget(b);
 
     auto* layout = new QVBoxLayout(this);
@@ -276,12 +275,12 @@ void TForm_livre::buildControls() {
     connect(liste_cave, &QComboBox::currentIndexChanged, this, &TForm_livre::Cherch);
     connect(recherche, &QLineEdit::textChanged, this, &TForm_livre::Cherch);
     connect(select_caveItems, &QButtonGroup::idClicked, this, &TForm_livre::Cherch);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm_livre::BitBtn2Click);
+    connect(noFilterButton, &QPushButton::clicked, this, &TForm_livre::BitBtn2Click);
     connect(liste_vins, &DataGrid::titleClicked, this,
             [this](int column) { liste_vinsTitleClick(column); });
-    connect(LMDShapeButton1, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton1Click);
-    connect(LMDShapeButton2, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton2Click);
-    connect(LMDShapeButton3, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton3Click);
+    connect(okButton, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton1Click);
+    connect(printButton, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton2Click);
+    connect(helpButton, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton3Click);
     connect(Supprimer1, &QAction::triggered, this, &TForm_livre::Supprimer1Click);
     connect(Copier1, &QAction::triggered, this, &TForm_livre::Copier1Click);
     connect(Importer1, &QAction::triggered, this, &TForm_livre::Importer1Click);
@@ -294,13 +293,13 @@ void TForm_livre::buildControls() {
 // The record windows the list opens. The statistics window is not part of the program yet: its
 // button stays disabled, with its caption and hint.
 void TForm_livre::wireRecordWindows() {
-    LMDShapeButton7->setEnabled(false);
-    connect(LMDShapeButton4, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton4Click);
+    statisticsButton->setEnabled(false);
+    connect(openWineButton, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton4Click);
     connect(Modifier1, &QAction::triggered, this, &TForm_livre::LMDShapeButton4Click);
     connect(liste_vins, &DataGrid::rowDoubleClicked, this, &TForm_livre::LMDShapeButton4Click);
-    connect(LMDShapeButton5, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton5Click);
+    connect(newWineButton, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton5Click);
     connect(Ajouter1, &QAction::triggered, this, &TForm_livre::LMDShapeButton5Click);
-    connect(LMDShapeButton6, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton6Click);
+    connect(takeOutButton, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton6Click);
     connect(Sortievin1, &QAction::triggered, this, &TForm_livre::LMDShapeButton6Click);
 }
 
@@ -484,7 +483,8 @@ QStringList TForm_livre::distinctValues(const QString& column) const {
         // "select COLUMN from VTRO_CAVE group by COLUMN order by COLUMN"
         FbQuery& lists = Datamodule1->query_livrefiltre;
         lists.setSqlLines({QStringLiteral("select ") + column, QStringLiteral("from VTRO_CAVE"),
-                           QStringLiteral("GROUP BY ") + column, QStringLiteral("ORDER BY ") + column});
+                           QStringLiteral("GROUP BY ") + column,
+                           QStringLiteral("ORDER BY ") + column});
         lists.open();
         QStringList values;
         for (int r = 0; r < lists.recordCount(); ++r)
@@ -558,7 +558,8 @@ void TForm_livre::Cherch() {
     FbQuery& query = Datamodule1->query_livre;
     const LivreCriteria criteria = currentLivreCriteria();
     // Typing one more letter can only hide wines: only those still shown are looked at again.
-    if (filtered && query.filtered() && lastCriteria_ && livreCriteriaNarrow(*lastCriteria_, criteria))
+    if (filtered && query.filtered() && lastCriteria_ &&
+        livreCriteriaNarrow(*lastCriteria_, criteria))
         query.narrowFilter();
     else
         query.setFiltered(filtered);

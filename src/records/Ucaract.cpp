@@ -10,8 +10,8 @@
 #include <algorithm>
 
 #include "base/Uglobale.h"
-#include "base/vocabulary.h"
 #include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "base/windowstyle.h"
 #include "caractlists.h"
 #include "caractreport.h"
@@ -127,20 +127,20 @@ void TForm_caract::buildControls() {
     lists->setRowStretch(1, 1);
     main->addLayout(lists, 1);
 
-    LMDShapeButton1 = button("LMDShapeButton1", this);
-    LMDShapeButton2 = button("LMDShapeButton2", this);
-    LMDShapeButton3 = button("LMDShapeButton3", this);
+    okButton = button("LMDShapeButton1", this);
+    printButton = button("LMDShapeButton2", this);
+    helpButton = button("LMDShapeButton3", this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(LMDShapeButton1);
-    buttons->addWidget(LMDShapeButton2);
-    buttons->addWidget(LMDShapeButton3);
+    buttons->addWidget(okButton);
+    buttons->addWidget(printButton);
+    buttons->addWidget(helpButton);
     buttons->addStretch();
     main->addLayout(buttons);
 
-    connect(LMDShapeButton1, &QPushButton::clicked, this, &TForm_caract::LMDShapeButton1Click);
-    connect(LMDShapeButton2, &QPushButton::clicked, this, &TForm_caract::LMDShapeButton2Click);
-    connect(LMDShapeButton3, &QPushButton::clicked, this, &TForm_caract::LMDShapeButton3Click);
+    connect(okButton, &QPushButton::clicked, this, &TForm_caract::LMDShapeButton1Click);
+    connect(printButton, &QPushButton::clicked, this, &TForm_caract::LMDShapeButton2Click);
+    connect(helpButton, &QPushButton::clicked, this, &TForm_caract::LMDShapeButton3Click);
 }
 
 void TForm_caract::FormCreate() {
@@ -253,12 +253,12 @@ void TForm_caract::LMDShapeButton2Click() {
         sheet.vintages << liste_annee->lineText(i);
 
     // A second click while the sheet is being prepared would print it twice.
-    LMDShapeButton2->setEnabled(false);
+    printButton->setEnabled(false);
     PrintOptions options;
     options.english = anglais == 1;
     options.parent = this;
     printDocument(caractDocument(caractReportVariables(sheet)), affiche_preview, options);
-    LMDShapeButton2->setEnabled(true);
+    printButton->setEnabled(true);
 }
 
 void TForm_caract::LMDShapeButton3Click() {

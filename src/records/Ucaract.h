@@ -33,9 +33,9 @@ public:
     QLabel* Label6 = nullptr;
     HeaderList* liste_plats = nullptr; // type | dish
     HeaderList* liste_annee = nullptr; // year | rating "/20"
-    QPushButton* LMDShapeButton1 = nullptr;
-    QPushButton* LMDShapeButton2 = nullptr;
-    QPushButton* LMDShapeButton3 = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* printButton = nullptr;
+    QPushButton* helpButton = nullptr;
 
 private:
     void buildControls();

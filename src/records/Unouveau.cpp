@@ -64,9 +64,9 @@ void TForm_new::buildControls() {
     fields->onQuantityExit = [this] { place->calcule_nbbout(); };
     place->quantityText = [this] { return fields->quantite->text(); };
 
-    connect(buttons.LMDShapeButton1, &QPushButton::clicked, this, &TForm_new::LMDShapeButton1Click);
-    connect(buttons.LMDShapeButton2, &QPushButton::clicked, this, &TForm_new::LMDShapeButton2Click);
-    connect(buttons.LMDShapeButton3, &QPushButton::clicked, this, &TForm_new::LMDShapeButton3Click);
+    connect(buttons.okButton, &QPushButton::clicked, this, &TForm_new::LMDShapeButton1Click);
+    connect(buttons.cancelButton, &QPushButton::clicked, this, &TForm_new::LMDShapeButton2Click);
+    connect(buttons.helpButton, &QPushButton::clicked, this, &TForm_new::LMDShapeButton3Click);
 }
 
 void TForm_new::FormCreate() {

@@ -278,20 +278,14 @@ void TForm_exit::buildControls() {
     setTabOrder(invite, remarque);
     setTabOrder(remarque, liste_emplacement);
 
-    connect(buttons.LMDShapeButton1, &QPushButton::clicked, this,
-            &TForm_exit::LMDShapeButton1Click);
-    connect(buttons.LMDShapeButton2, &QPushButton::clicked, this,
-            &TForm_exit::LMDShapeButton2Click);
-    connect(buttons.LMDShapeButton3, &QPushButton::clicked, this,
-            &TForm_exit::LMDShapeButton3Click);
-    connect(buttons.LMDShapeButton4, &QPushButton::clicked, this,
-            &TForm_exit::LMDShapeButton4Click);
-    connect(buttons.LMDShapeButton5, &QPushButton::clicked, this,
+    connect(buttons.okButton, &QPushButton::clicked, this, &TForm_exit::LMDShapeButton1Click);
+    connect(buttons.cancelButton, &QPushButton::clicked, this, &TForm_exit::LMDShapeButton2Click);
+    connect(buttons.helpButton, &QPushButton::clicked, this, &TForm_exit::LMDShapeButton3Click);
+    connect(buttons.labelsButton, &QPushButton::clicked, this, &TForm_exit::LMDShapeButton4Click);
+    connect(buttons.characteristicsButton, &QPushButton::clicked, this,
             &TForm_exit::LMDShapeButton5Click);
-    connect(buttons.LMDShapeButton6, &QPushButton::clicked, this,
-            &TForm_exit::LMDShapeButton6Click);
-    connect(buttons.LMDShapeButton7, &QPushButton::clicked, this,
-            &TForm_exit::LMDShapeButton7Click);
+    connect(buttons.previousButton, &QPushButton::clicked, this, &TForm_exit::LMDShapeButton6Click);
+    connect(buttons.nextButton, &QPushButton::clicked, this, &TForm_exit::LMDShapeButton7Click);
 }
 
 void TForm_exit::FormCreate() {
@@ -358,8 +352,8 @@ void TForm_exit::affiche_vin() {
     consome.setField(QStringLiteral("NOTE"), lib_aucune[anglais]);
 
     const CellarBookNeighbours neighbours = cellarBookNeighbours(indice_tri);
-    buttons.LMDShapeButton6->setVisible(neighbours.showPrevious);
-    buttons.LMDShapeButton7->setVisible(neighbours.showNext);
+    buttons.previousButton->setVisible(neighbours.showPrevious);
+    buttons.nextButton->setVisible(neighbours.showNext);
 
     qte_conso->setFocus();
     qte_conso->selectAll();

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "base/Uglobale.h"
-#include "base/vocabulary.h"
 #include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "base/windowstyle.h"
 #include "database/Udata.h"
 #include "stickerlabel.h"
@@ -136,17 +136,17 @@ void TForm_sticker::buildControls() {
     preview_ = new StickerPreview(this);
     main->addWidget(preview_, 1);
 
-    LMDShapeButton1 = button("LMDShapeButton1", this);
-    LMDShapeButton2 = button("LMDShapeButton2", this);
+    printButton = button("LMDShapeButton1", this);
+    cancelButton = button("LMDShapeButton2", this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(LMDShapeButton1);
-    buttons->addWidget(LMDShapeButton2);
+    buttons->addWidget(printButton);
+    buttons->addWidget(cancelButton);
     buttons->addStretch();
     main->addLayout(buttons);
 
-    connect(LMDShapeButton1, &QPushButton::clicked, this, &TForm_sticker::LMDShapeButton1Click);
-    connect(LMDShapeButton2, &QPushButton::clicked, this, &TForm_sticker::LMDShapeButton2Click);
+    connect(printButton, &QPushButton::clicked, this, &TForm_sticker::LMDShapeButton1Click);
+    connect(cancelButton, &QPushButton::clicked, this, &TForm_sticker::LMDShapeButton2Click);
     connect(select_image->buttons(), &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
             showPreview();
@@ -155,16 +155,17 @@ void TForm_sticker::buildControls() {
 
 void TForm_sticker::FormCreate() {
     setWindowTitle(byLanguage("Impression d'étiquettes", "Print stickers"));
-    Label2->setText(byLanguage("Nombre d'étiquettes à imprimer :", "Number of stickers to print :"));
+    Label2->setText(
+        byLanguage("Nombre d'étiquettes à imprimer :", "Number of stickers to print :"));
     select_image->setTitle(byLanguage("Imprimer :", "Print :"));
     select_image->setToolTip(byLanguage("Choix du format de l'étiquette", "Sticker format"));
     select_image->item(0)->setText(byLanguage("Sans image", "Without image"));
     select_image->item(1)->setText(byLanguage("Avec image", "With image"));
     select_image->setItemIndex(0);
-    LMDShapeButton1->setText(QStringLiteral("&OK"));
-    LMDShapeButton1->setToolTip(byLanguage("Imprimer les étiquettes", "Print the stickers"));
-    LMDShapeButton2->setText(byLanguage("A&nnuler", "&Cancel"));
-    LMDShapeButton2->setToolTip(byLanguage("Annuler", "Cancel"));
+    printButton->setText(QStringLiteral("&OK"));
+    printButton->setToolTip(byLanguage("Imprimer les étiquettes", "Print the stickers"));
+    cancelButton->setText(byLanguage("A&nnuler", "&Cancel"));
+    cancelButton->setToolTip(byLanguage("Annuler", "Cancel"));
     showPreview();
 }
 
@@ -221,12 +222,12 @@ void TForm_sticker::LMDShapeButton1Click() {
             return;
         }
         // A second press while the labels are being prepared would print them twice.
-        LMDShapeButton1->setEnabled(false);
+        printButton->setEnabled(false);
         PrintOptions options;
         options.english = anglais == 1;
         options.parent = this;
         printDocument(stickerDocument(content, nb_sticker->value()), affiche_preview, options);
-        LMDShapeButton1->setEnabled(true);
+        printButton->setEnabled(true);
     }
     accept();
 }

@@ -44,8 +44,8 @@ public:
     QLabel* Label2 = nullptr;
     QSpinBox* nb_sticker = nullptr;             // 1 to 80, by its arrows only
     StickerFormatGroup* select_image = nullptr; // 0 "Sans image", 1 "Avec image"
-    QPushButton* LMDShapeButton1 = nullptr;
-    QPushButton* LMDShapeButton2 = nullptr;
+    QPushButton* printButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 
 private:
     void buildControls();

@@ -63,20 +63,14 @@ void TForm_zoom::buildControls() {
     fields->onQuantityExit = [this] { place->calcule_nbbout(); };
     place->quantityText = [this] { return fields->quantite->text(); };
 
-    connect(buttons.LMDShapeButton1, &QPushButton::clicked, this,
-            &TForm_zoom::LMDShapeButton1Click);
-    connect(buttons.LMDShapeButton2, &QPushButton::clicked, this,
-            &TForm_zoom::LMDShapeButton2Click);
-    connect(buttons.LMDShapeButton3, &QPushButton::clicked, this,
-            &TForm_zoom::LMDShapeButton3Click);
-    connect(buttons.LMDShapeButton4, &QPushButton::clicked, this,
-            &TForm_zoom::LMDShapeButton4Click);
-    connect(buttons.LMDShapeButton5, &QPushButton::clicked, this,
+    connect(buttons.okButton, &QPushButton::clicked, this, &TForm_zoom::LMDShapeButton1Click);
+    connect(buttons.cancelButton, &QPushButton::clicked, this, &TForm_zoom::LMDShapeButton2Click);
+    connect(buttons.helpButton, &QPushButton::clicked, this, &TForm_zoom::LMDShapeButton3Click);
+    connect(buttons.labelsButton, &QPushButton::clicked, this, &TForm_zoom::LMDShapeButton4Click);
+    connect(buttons.characteristicsButton, &QPushButton::clicked, this,
             &TForm_zoom::LMDShapeButton5Click);
-    connect(buttons.LMDShapeButton6, &QPushButton::clicked, this,
-            &TForm_zoom::LMDShapeButton6Click);
-    connect(buttons.LMDShapeButton7, &QPushButton::clicked, this,
-            &TForm_zoom::LMDShapeButton7Click);
+    connect(buttons.previousButton, &QPushButton::clicked, this, &TForm_zoom::LMDShapeButton6Click);
+    connect(buttons.nextButton, &QPushButton::clicked, this, &TForm_zoom::LMDShapeButton7Click);
 }
 
 void TForm_zoom::FormCreate() {
@@ -101,8 +95,8 @@ void TForm_zoom::affiche_vin() {
     place->listFreeSlots();
 
     const CellarBookNeighbours neighbours = cellarBookNeighbours(indice_tri);
-    buttons.LMDShapeButton6->setVisible(neighbours.showPrevious);
-    buttons.LMDShapeButton7->setVisible(neighbours.showNext);
+    buttons.previousButton->setVisible(neighbours.showPrevious);
+    buttons.nextButton->setVisible(neighbours.showNext);
 
     place->calcule_nbbout();
     showHistory(liste_history, cave.field(QStringLiteral("INDICE_ACHETE")).toInt());

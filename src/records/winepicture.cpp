@@ -123,21 +123,22 @@ WinePicture::WinePicture(QWidget* window) : QObject(window) {
     scrollBox->viewport()->installEventFilter(this);
     layout->addWidget(scrollBox, 1);
 
-    Button1 = pictureButton(TabSheet4, "Button1");
-    Button2 = pictureButton(TabSheet4, "Button2");
-    Button3 = pictureButton(TabSheet4, "Button3");
-    Button4 = pictureButton(TabSheet4, "Button4");
+    clearPictureButton = pictureButton(TabSheet4, "Button1");
+    viewPictureButton = pictureButton(TabSheet4, "Button2");
+    pastePictureButton = pictureButton(TabSheet4, "Button3");
+    loadPictureButton = pictureButton(TabSheet4, "Button4");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton* b : {Button3, Button4, Button1, Button2})
+    for (QPushButton* b :
+         {pastePictureButton, loadPictureButton, clearPictureButton, viewPictureButton})
         buttons->addWidget(b);
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    connect(Button1, &QPushButton::clicked, this, &WinePicture::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &WinePicture::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &WinePicture::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &WinePicture::Button4Click);
+    connect(clearPictureButton, &QPushButton::clicked, this, &WinePicture::Button1Click);
+    connect(viewPictureButton, &QPushButton::clicked, this, &WinePicture::Button2Click);
+    connect(pastePictureButton, &QPushButton::clicked, this, &WinePicture::Button3Click);
+    connect(loadPictureButton, &QPushButton::clicked, this, &WinePicture::Button4Click);
     applyControlTexts(window, texts());
 }
 

@@ -62,10 +62,10 @@ public:
     QFrame* TabSheet4 = nullptr; // the page
     QScrollArea* scrollBox = nullptr;
     QLabel* image_vin = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QPushButton* Button4 = nullptr;
+    QPushButton* clearPictureButton = nullptr;
+    QPushButton* viewPictureButton = nullptr;
+    QPushButton* pastePictureButton = nullptr;
+    QPushButton* loadPictureButton = nullptr;
 
     static std::span<const ControlText> texts();
 

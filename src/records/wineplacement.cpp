@@ -172,12 +172,12 @@ void WinePlacement::build(QWidget* window) {
         liste_location = named<HeaderList>(gest_loc, "liste_location");
         setupList(liste_location_libre, rackTitles, {100, 100, 34, 34, 34});
         setupList(liste_location, rackTitles, {100, 100, 34, 34, 34});
-        BitBtn4 = arrowButton(gest_loc, "BitBtn4", QStyle::SP_ArrowRight);
-        BitBtn5 = arrowButton(gest_loc, "BitBtn5", QStyle::SP_ArrowLeft);
+        placeBottleButton = arrowButton(gest_loc, "BitBtn4", QStyle::SP_ArrowRight);
+        takeBackBottleButton = arrowButton(gest_loc, "BitBtn5", QStyle::SP_ArrowLeft);
         auto* arrows = new QVBoxLayout;
         arrows->addStretch();
-        arrows->addWidget(BitBtn4);
-        arrows->addWidget(BitBtn5);
+        arrows->addWidget(placeBottleButton);
+        arrows->addWidget(takeBackBottleButton);
         arrows->addStretch();
         grid->addWidget(named<QLabel>(gest_loc, "Label14"), 0, 0);
         grid->addWidget(named<QLabel>(gest_loc, "Label15"), 0, 2);
@@ -204,15 +204,15 @@ void WinePlacement::build(QWidget* window) {
         liste_cave->lineEdit()->setMaxLength(50);
         emplacement = named<QLineEdit>(gest_no_loc, "emplacement");
         emplacement->setMaxLength(30);
-        BitBtn6 = arrowButton(gest_no_loc, "BitBtn6", QStyle::SP_ArrowDown);
-        BitBtn7 = arrowButton(gest_no_loc, "BitBtn7", QStyle::SP_ArrowUp);
+        placeTextButton = arrowButton(gest_no_loc, "BitBtn6", QStyle::SP_ArrowDown);
+        takeBackTextButton = arrowButton(gest_no_loc, "BitBtn7", QStyle::SP_ArrowUp);
         liste_emplacement_range = named<HeaderList>(gest_no_loc, "liste_emplacement_range");
         setupList(liste_emplacement_range,
                   byLanguage(QStringLiteral("Cave|Emplacement"), QStringLiteral("Cellar|Location")),
                   {100, 100});
         auto* buttons = new QHBoxLayout;
-        buttons->addWidget(BitBtn6);
-        buttons->addWidget(BitBtn7);
+        buttons->addWidget(placeTextButton);
+        buttons->addWidget(takeBackTextButton);
         buttons->addStretch();
         grid->addWidget(named<QLabel>(gest_no_loc, "Label18"), 0, 0);
         grid->addWidget(liste_cave, 0, 1);
@@ -231,10 +231,10 @@ void WinePlacement::build(QWidget* window) {
         grid->setRowStretch(4, 1);
     }
 
-    connect(BitBtn4, &QPushButton::clicked, this, &WinePlacement::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &WinePlacement::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &WinePlacement::BitBtn6Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &WinePlacement::BitBtn7Click);
+    connect(placeBottleButton, &QPushButton::clicked, this, &WinePlacement::BitBtn4Click);
+    connect(takeBackBottleButton, &QPushButton::clicked, this, &WinePlacement::BitBtn5Click);
+    connect(placeTextButton, &QPushButton::clicked, this, &WinePlacement::BitBtn6Click);
+    connect(takeBackTextButton, &QPushButton::clicked, this, &WinePlacement::BitBtn7Click);
     connect(liste_location_libre, &QTreeWidget::itemDoubleClicked, this,
             &WinePlacement::BitBtn4Click);
     connect(liste_location, &QTreeWidget::itemDoubleClicked, this, &WinePlacement::BitBtn5Click);
@@ -332,8 +332,8 @@ HeaderList* WinePlacement::placedList() const {
 
 void WinePlacement::calcule_nbbout() {
     HeaderList* list = placedList();
-    QPushButton* place = rackMode_ ? BitBtn4 : BitBtn6;
-    QPushButton* takeBack = rackMode_ ? BitBtn5 : BitBtn7;
+    QPushButton* place = rackMode_ ? placeBottleButton : placeTextButton;
+    QPushButton* takeBack = rackMode_ ? takeBackBottleButton : takeBackTextButton;
     const QString text = quantityText ? quantityText().trimmed() : QString();
     if (text.isEmpty()) {
         if (emptyStockCountsAsZero_) {
@@ -356,7 +356,7 @@ void WinePlacement::calcule_nbbout() {
 }
 
 void WinePlacement::BitBtn4Click() {
-    if (BitBtn4->isHidden())
+    if (placeBottleButton->isHidden())
         return;
     const int line = liste_location_libre->currentLine();
     if (line < 0 || !liste_location_libre->topLevelItem(line)->isSelected()) {
@@ -370,7 +370,7 @@ void WinePlacement::BitBtn4Click() {
 }
 
 void WinePlacement::BitBtn5Click() {
-    if (BitBtn5->isHidden())
+    if (takeBackBottleButton->isHidden())
         return;
     const int line = liste_location->currentLine();
     if (line < 0 || !liste_location->topLevelItem(line)->isSelected()) {
@@ -395,7 +395,7 @@ void WinePlacement::BitBtn6Click() {
 }
 
 void WinePlacement::BitBtn7Click() {
-    if (BitBtn7->isHidden())
+    if (takeBackTextButton->isHidden())
         return;
     const int line = liste_emplacement_range->currentLine();
     if (line >= 0 && liste_emplacement_range->topLevelItem(line)->isSelected())

@@ -75,14 +75,14 @@ public:
     HeaderList* liste_location = nullptr;
     HeaderList* liste_location_libre = nullptr;
     QLineEdit* nb_bout1 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
-    QPushButton* BitBtn5 = nullptr;
+    QPushButton* placeBottleButton = nullptr;
+    QPushButton* takeBackBottleButton = nullptr;
     QComboBox* liste_cave = nullptr;
     QLineEdit* emplacement = nullptr;
     HeaderList* liste_emplacement_range = nullptr;
     QLineEdit* nb_bout2 = nullptr;
-    QPushButton* BitBtn6 = nullptr;
-    QPushButton* BitBtn7 = nullptr;
+    QPushButton* placeTextButton = nullptr;
+    QPushButton* takeBackTextButton = nullptr;
 
     static std::span<const ControlText> texts();
 

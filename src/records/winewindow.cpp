@@ -102,23 +102,23 @@ RecordButtons makeRecordButtons(QWidget* window, bool recordTools) {
     b.row = new QHBoxLayout;
     if (recordTools) {
         QStyle* style = QApplication::style();
-        b.LMDShapeButton4 =
+        b.labelsButton =
             recordButton(window, "LMDShapeButton4", vintreloIcon(QStringLiteral("print")));
-        b.LMDShapeButton5 =
+        b.characteristicsButton =
             recordButton(window, "LMDShapeButton5", vintreloIcon(QStringLiteral("appellation")));
-        b.LMDShapeButton6 =
+        b.previousButton =
             recordButton(window, "LMDShapeButton6", style->standardIcon(QStyle::SP_ArrowLeft));
-        b.LMDShapeButton7 =
+        b.nextButton =
             recordButton(window, "LMDShapeButton7", style->standardIcon(QStyle::SP_ArrowRight));
         for (QPushButton* p :
-             {b.LMDShapeButton4, b.LMDShapeButton5, b.LMDShapeButton6, b.LMDShapeButton7})
+             {b.labelsButton, b.characteristicsButton, b.previousButton, b.nextButton})
             b.row->addWidget(p);
     }
     b.row->addStretch();
-    b.LMDShapeButton1 = recordButton(window, "LMDShapeButton1");
-    b.LMDShapeButton2 = recordButton(window, "LMDShapeButton2");
-    b.LMDShapeButton3 = recordButton(window, "LMDShapeButton3");
-    for (QPushButton* p : {b.LMDShapeButton1, b.LMDShapeButton2, b.LMDShapeButton3}) {
+    b.okButton = recordButton(window, "LMDShapeButton1");
+    b.cancelButton = recordButton(window, "LMDShapeButton2");
+    b.helpButton = recordButton(window, "LMDShapeButton3");
+    for (QPushButton* p : {b.okButton, b.cancelButton, b.helpButton}) {
         p->setMinimumWidth(90);
         b.row->addWidget(p);
     }

@@ -19,13 +19,13 @@ class QPushButton;
 class QWidget;
 
 struct RecordButtons {
-    QPushButton* LMDShapeButton1 = nullptr; // OK
-    QPushButton* LMDShapeButton2 = nullptr; // Cancel
-    QPushButton* LMDShapeButton3 = nullptr; // Help
-    QPushButton* LMDShapeButton4 = nullptr; // labels
-    QPushButton* LMDShapeButton5 = nullptr; // characteristics
-    QPushButton* LMDShapeButton6 = nullptr; // previous wine
-    QPushButton* LMDShapeButton7 = nullptr; // next wine
+    QPushButton* okButton = nullptr;              // OK
+    QPushButton* cancelButton = nullptr;          // Cancel
+    QPushButton* helpButton = nullptr;            // Help
+    QPushButton* labelsButton = nullptr;          // labels
+    QPushButton* characteristicsButton = nullptr; // characteristics
+    QPushButton* previousButton = nullptr;        // previous wine
+    QPushButton* nextButton = nullptr;            // next wine
     QHBoxLayout* row = nullptr;
 };
 // Buttons 4 to 7 exist only with `recordTools`. None is a default button: Enter belongs to the

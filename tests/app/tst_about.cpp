@@ -8,8 +8,8 @@
 #include <QSet>
 #include <QTest>
 
-#include "base/Uglobale.h"
 #include "app/Upropos.h"
+#include "base/Uglobale.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/registry.h"
@@ -265,7 +265,7 @@ void TestAbout::welcomeWrittenOnlyByOk() {
     QCOMPARE(box.affiche_debut->isChecked(), startChecked);
     box.affiche_debut->setChecked(!startChecked);
     if (how == QLatin1String("ok"))
-        box.LMDShapeButton2->click();
+        box.okButton->click();
     else if (how == QLatin1String("enter"))
         QTest::keyClick(box.affiche_debut, Qt::Key_Return);
     else

@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "base/Uglobale.h"
 #include "app/Uoption.h"
+#include "base/Uglobale.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/registry.h"
@@ -92,7 +92,6 @@ const FlagCase flagCases[] = {
     {"select_verif", softwareKey, "Check", &select_check},
 };
 
-
 } // namespace
 
 class TestOptions : public QObject {
@@ -169,7 +168,7 @@ void TestOptions::captionsFollowLanguage() {
         tabs << form.pages->tabText(i);
     QTEST(tabs, "tabs");
     QCOMPARE(form.pages->currentWidget(), form.general);
-    QTEST(form.LMDShapeButton2->text(), "cancel");
+    QTEST(form.cancelButton->text(), "cancel");
     QTEST(form.type_ecran->item(1)->text(), "wideScreen");
     QFETCH(QString, currencyPrefix);
     QVERIFY(form.Label2->text().startsWith(currencyPrefix));
@@ -235,7 +234,7 @@ void TestOptions::flagRoundTrip() {
     QVERIFY(box);
     QCOMPARE(box->isChecked(), before);
     box->setChecked(!before);
-    form.LMDShapeButton1->click();
+    form.okButton->click();
 
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QCOMPARE(value(c.key, QString::fromLatin1(c.value)),
@@ -272,7 +271,7 @@ void TestOptions::choicesRoundTrip() {
     form.liste_langue->setItemIndex(1 - before);
     form.type_ecran->setItemIndex(1 - before);
     form.nb_backup->setValue(12);
-    form.LMDShapeButton1->click();
+    form.okButton->click();
 
     QTEST(value(optionsKey, QStringLiteral("Language")), "language");
     QCOMPARE(anglais, 1 - before);
@@ -307,13 +306,13 @@ void TestOptions::closingWays() {
     form.select_proxy->setChecked(true);
     form.select_adresseproxy->setText(QStringLiteral("proxy.example.lan"));
     form.select_password->setText(QStringLiteral("pw"));
-    form.BitBtn4->setFocus();
+    form.printerSetupButton->setFocus();
     if (how == QLatin1String("ok"))
-        form.LMDShapeButton1->click();
+        form.okButton->click();
     else if (how == QLatin1String("enter"))
         QTest::keyClick(form.select_adresseproxy, Qt::Key_Return);
     else if (how == QLatin1String("cancel"))
-        form.LMDShapeButton2->click();
+        form.cancelButton->click();
     else
         QTest::keyClick(form.select_adresseproxy, Qt::Key_Escape);
 
@@ -352,7 +351,7 @@ void TestOptions::scaleChangeForgetsLayouts() {
 
     TForm_option form;
     form.select_scale->setChecked(after);
-    form.LMDShapeButton1->click();
+    form.okButton->click();
 
     QTEST(registry::keyExists(gridKey), "layoutsKept");
     QCOMPARE(scale_ecran, after);
@@ -364,9 +363,9 @@ void TestOptions::defaultColumnsButtonDeletesAtOnce() {
           QStringLiteral("4"));
     write(optionsKey, QStringLiteral("Welcome"), QStringLiteral("Yes"));
     TForm_option form;
-    form.BitBtn1->click();
+    form.defaultLayoutsButton->click();
     QVERIFY(!registry::keyExists(gridKey));
-    form.LMDShapeButton2->click();
+    form.cancelButton->click();
     QVERIFY(!registry::keyExists(gridKey));
     QCOMPARE(value(optionsKey, QStringLiteral("Welcome")), QStringLiteral("Yes"));
 }
@@ -407,7 +406,7 @@ void TestOptions::backupFolder() {
     form.select_save->setChecked(saveauto);
     form.repertoire->setText(shown);
     form.select_compress->setChecked(true);
-    form.LMDShapeButton1->click();
+    form.okButton->click();
 
     QCOMPARE(value(optionsKey, QStringLiteral("SavePath")), savePath);
     if (saveauto)
@@ -429,7 +428,7 @@ void TestOptions::proxyUncheckedStoresNone() {
         QVERIFY(form.select_proxy->isChecked());
         QCOMPARE(form.select_password->text(), QStringLiteral("kept"));
         form.select_proxy->setChecked(false);
-        form.LMDShapeButton1->click();
+        form.okButton->click();
     }
     for (const char* name : {"Proxyurl", "Proxyport", "Proxylogin"})
         QCOMPARE(value(optionsKey, QString::fromLatin1(name)), QStringLiteral("None"));
@@ -452,7 +451,7 @@ void TestOptions::proxyEmptyFieldsStoreNone() {
         TForm_option form;
         form.select_proxy->setChecked(true);
         form.select_adresseproxy->setText(QStringLiteral("proxy.example.lan"));
-        form.LMDShapeButton1->click();
+        form.okButton->click();
     }
     QCOMPARE(value(optionsKey, QStringLiteral("Proxyurl")), QStringLiteral("proxy.example.lan"));
     QCOMPARE(value(optionsKey, QStringLiteral("Proxyport")), QStringLiteral("None"));
@@ -477,7 +476,7 @@ void TestOptions::proxyPasswordGoesToKeyring() {
         form.select_login->setText(QStringLiteral("cave"));
         form.select_password->setText(secret);
         form.select_port->setText(QStringLiteral("3128"));
-        form.LMDShapeButton1->click();
+        form.okButton->click();
     }
     QCOMPARE(warningTexts(w.env.sink), QStringList());
     QCOMPARE(w.storedPassword(), secret);
@@ -505,7 +504,7 @@ void TestOptions::legacyPasswordMovesToKeyring() {
     {
         TForm_option form;
         QCOMPARE(form.select_password->text(), QStringLiteral("old-clear-text"));
-        form.LMDShapeButton1->click();
+        form.okButton->click();
     }
     QCOMPARE(value(optionsKey, QStringLiteral("Proxypassword")), missing);
     QVERIFY(!w.settingsBytes().contains("old-clear-text"));
@@ -520,7 +519,7 @@ void TestOptions::noKeyringKeepsPasswordForSession() {
     form.select_proxy->setChecked(true);
     form.select_adresseproxy->setText(QStringLiteral("proxy.example.lan"));
     form.select_password->setText(QStringLiteral("session-only"));
-    form.LMDShapeButton1->click();
+    form.okButton->click();
 
     QCOMPARE(warningTexts(w.env.sink),
              QStringList{"No keyring is available on this desktop: the proxy password is not "
@@ -558,7 +557,7 @@ void TestOptions::unreadableKeyringKeepsStoredPassword() {
         TForm_option form;
         QVERIFY(form.select_proxy->isChecked());
         form.select_aide->setChecked(true);
-        form.LMDShapeButton1->click();
+        form.okButton->click();
     }
     QCOMPARE(keyring.store.entries.value(QStringLiteral("Vintrelo/Proxypassword"), missing),
              QStringLiteral("kept"));
@@ -568,7 +567,7 @@ void TestOptions::unreadableKeyringKeepsStoredPassword() {
     {
         TForm_option form;
         form.select_password->setText(QStringLiteral("new"));
-        form.LMDShapeButton1->click();
+        form.okButton->click();
     }
     QCOMPARE(keyring.store.entries.value(QStringLiteral("Vintrelo/Proxypassword"), missing),
              QStringLiteral("new"));
@@ -576,7 +575,7 @@ void TestOptions::unreadableKeyringKeepsStoredPassword() {
     {
         TForm_option form;
         form.select_proxy->setChecked(false);
-        form.LMDShapeButton1->click();
+        form.okButton->click();
     }
     QCOMPARE(keyring.store.entries.value(QStringLiteral("Vintrelo/Proxypassword"), missing),
              missing);
@@ -592,7 +591,7 @@ void TestOptions::missingDatabaseFolderKeepsSoftwareValues() {
     form.rep_databases->setText(QDir(w.env.root()).filePath(QStringLiteral("gone")));
     form.select_verif->setChecked(true);
     form.Select_debut->setChecked(false);
-    form.LMDShapeButton1->click();
+    form.okButton->click();
 
     QCOMPARE(warningTexts(w.env.sink), QStringList{"The databases directory does not exist"});
     QCOMPARE(value(softwareKey, QStringLiteral("Path_Database")), w.env.userFolder());
@@ -612,7 +611,7 @@ void TestOptions::okReopensTheDatabase() {
     QVERIFY(query.active());
 
     TForm_option form;
-    form.LMDShapeButton1->click();
+    form.okButton->click();
 
     QCOMPARE(warningTexts(w.env.sink), QStringList());
     // Reconnecting closes every dataset; the tables are open again on the same file.
@@ -657,7 +656,7 @@ void TestOptions::changeDatabaseFolder() {
 
     TForm_option form;
     form.rep_databases->setText(other);
-    form.LMDShapeButton1->click();
+    form.okButton->click();
 
     const QStringList texts = warningTexts(w.env.sink);
     QCOMPARE(texts.size(), messages);
@@ -726,7 +725,7 @@ void TestOptions::regionalSettings() {
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", bin.toLocal8Bit());
     TForm_option form;
-    form.BitBtn2->click();
+    form.currencyButton->click();
     qputenv("PATH", savedPath);
 
     if (desktopHasPanel) {
@@ -746,7 +745,7 @@ void TestOptions::printerSetupGoesThroughTheModalRunner() {
     World w;
     anglais = 1;
     TForm_option form;
-    form.BitBtn4->click();
+    form.printerSetupButton->click();
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         QCOMPARE(warningTexts(w.env.sink),
                  QStringList{"No printer is installed on this computer."});

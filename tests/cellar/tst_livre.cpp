@@ -24,11 +24,11 @@
 #include "database/database.h"
 #include "platform/datagrid.h"
 #include "platform/registry.h"
-#include "storage/placement.h"
 #include "records/Unouveau.h"
 #include "records/Usortie.h"
 #include "records/Uzoom.h"
 #include "records/winefields.h"
+#include "storage/placement.h"
 #include "testcellar.h"
 #include "testenv.h"
 
@@ -82,7 +82,6 @@ QString places(const QString& cellar, const QString& rack, const QList<Cell>& ce
         lines << placement::placeLine(cellar, rack, c);
     return placement::joinPlaces(lines);
 }
-
 
 // A field of every row the book shows, in its order.
 QStringList shown(const QString& field) {
@@ -233,12 +232,15 @@ void TestLivre::cellarListFollowsPlaceMode() {
     QVERIFY(c.ok);
     select_loc = managed;
     // The list is sorted by colour, so the first wine by key is shown last.
-    addWine({{"COULEUR", "Rouge"},
-             {"QUANTITE", 3},
-             {"PLACE", places("Cave A", "Mur", {{1, 1, 1}}) +
-                           placement::joinPlaces({placement::freeTextLine("Cave Libre", "étagère")})}});
-    addWine({{"COULEUR", "Blanc"}, {"QUANTITE", 1}, {"PLACE", places("Cave B", "Haut", {{1, 1, 1}})}});
-    addWine({{"COULEUR", "Blanc"}, {"QUANTITE", 1}, {"PLACE", places("Cave A", "Mur", {{1, 2, 1}})}});
+    addWine(
+        {{"COULEUR", "Rouge"},
+         {"QUANTITE", 3},
+         {"PLACE", places("Cave A", "Mur", {{1, 1, 1}}) +
+                       placement::joinPlaces({placement::freeTextLine("Cave Libre", "étagère")})}});
+    addWine(
+        {{"COULEUR", "Blanc"}, {"QUANTITE", 1}, {"PLACE", places("Cave B", "Haut", {{1, 1, 1}})}});
+    addWine(
+        {{"COULEUR", "Blanc"}, {"QUANTITE", 1}, {"PLACE", places("Cave A", "Mur", {{1, 2, 1}})}});
     addWine({{"COULEUR", "Rosé"}, {"QUANTITE", 1}});
     TForm_livre w;
     QCOMPARE(items(w.liste_cave), QStringList{lib_toutes[0]} + cellars);
@@ -805,7 +807,10 @@ void TestLivre::printsBothLists() {
 void TestLivre::recordWindowsOpenFromTheList() {
     Cellar c;
     QVERIFY(c.ok);
-    addWine({{"COULEUR", "Rouge"}, {"REGION", "Bordeaux"}, {"APPELLATION", "Pauillac"}, {"QUANTITE", 6}});
+    addWine({{"COULEUR", "Rouge"},
+             {"REGION", "Bordeaux"},
+             {"APPELLATION", "Pauillac"},
+             {"QUANTITE", 6}});
     const int chinon = addWine({{"COULEUR", "Rouge"},
                                 {"PAYS", "France"},
                                 {"REGION", "Bordeaux"},
@@ -829,10 +834,14 @@ void TestLivre::recordWindowsOpenFromTheList() {
     QCOMPARE(c.env.sink.execClasses, QStringList{"TForm_zoom"});
     QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
     QCOMPARE(indice_tri, chinon);
-    QCOMPARE(Datamodule1->scalar(QStringLiteral("SELECT QUANTITE FROM VTRO_CAVE WHERE CLE = ?"), {chinon}).toInt(), 2);
+    QCOMPARE(Datamodule1
+                 ->scalar(QStringLiteral("SELECT QUANTITE FROM VTRO_CAVE WHERE CLE = ?"), {chinon})
+                 .toInt(),
+             2);
     QCOMPARE(w.liste_vins->currentRow(), Datamodule1->query_livre.recNo());
     QCOMPARE(Datamodule1->query_livre.field(QStringLiteral("CLE")).toInt(), chinon);
-    QCOMPARE(w.liste_vins->footerText(w.liste_vins->columnOfField(QStringLiteral("QUANTITE"))), QStringLiteral("8"));
+    QCOMPARE(w.liste_vins->footerText(w.liste_vins->columnOfField(QStringLiteral("QUANTITE"))),
+             QStringLiteral("8"));
 
     // The new wine entry opens from the list; closed at once, it changes nothing.
     c.env.sink.onExec = [](QDialog&) { return int(QDialog::Rejected); };
@@ -858,7 +867,7 @@ void TestLivre::recordWindowsOpenFromTheList() {
     QCOMPARE(repere_cave, -1);
     QCOMPARE(Datamodule1->query_livre.recordCount(), 1);
     QCOMPARE(Datamodule1->scalar(QStringLiteral("SELECT QUANTITE FROM VTRO_CONSUME")).toInt(), 2);
-    QVERIFY(!w.LMDShapeButton7->isEnabled()); // statistics: not part of the program yet
+    QVERIFY(!w.statisticsButton->isEnabled()); // statistics: not part of the program yet
 }
 
 void TestLivre::connectionLostWhileARecordWindowIsOpen_data() {
@@ -877,7 +886,10 @@ void TestLivre::connectionLostWhileARecordWindowIsOpen() {
     QFETCH(bool, beforeOpening);
     Cellar c;
     QVERIFY(c.ok);
-    addWine({{"COULEUR", "Rouge"}, {"REGION", "Bordeaux"}, {"APPELLATION", "Pauillac"}, {"QUANTITE", 2}});
+    addWine({{"COULEUR", "Rouge"},
+             {"REGION", "Bordeaux"},
+             {"APPELLATION", "Pauillac"},
+             {"QUANTITE", 2}});
     TForm_livre w;
     // The connection is dropped before the child window is built, or while it is open, so that
     // the commit and reopening that follow it fail.
@@ -902,22 +914,32 @@ void TestLivre::connectionLostWhileARecordWindowIsOpen() {
 void TestLivre::typingNarrowsLikeAFullPass() {
     Cellar c;
     QVERIFY(c.ok);
-    addWine({{"COULEUR", "Rouge"}, {"REGION", "Bordeaux"}, {"APPELLATION", "Pauillac"}, {"MILLESIME", "2020"}});
-    addWine({{"COULEUR", "Rouge"}, {"REGION", "Bordeaux"}, {"APPELLATION", "Pomerol"}, {"MILLESIME", "2002"}});
-    addWine({{"COULEUR", "Blanc"}, {"REGION", "Loire"}, {"APPELLATION", "Vouvray"}, {"MILLESIME", "20"},
+    addWine({{"COULEUR", "Rouge"},
+             {"REGION", "Bordeaux"},
+             {"APPELLATION", "Pauillac"},
+             {"MILLESIME", "2020"}});
+    addWine({{"COULEUR", "Rouge"},
+             {"REGION", "Bordeaux"},
+             {"APPELLATION", "Pomerol"},
+             {"MILLESIME", "2002"}});
+    addWine({{"COULEUR", "Blanc"},
+             {"REGION", "Loire"},
+             {"APPELLATION", "Vouvray"},
+             {"MILLESIME", "20"},
              {"REMARQUES", "note 2"}});
     TForm_livre w;
     const auto shown = [&] {
         QStringList appellations;
         for (int r = 0; r < Datamodule1->query_livre.recordCount(); ++r)
-            appellations << Datamodule1->query_livre.valueAt(r, QStringLiteral("APPELLATION")).toString();
+            appellations
+                << Datamodule1->query_livre.valueAt(r, QStringLiteral("APPELLATION")).toString();
         appellations.sort();
         return appellations;
     };
     // Letter by letter, each list equals what a fresh window shows for the same text.
-    for (const QString& typed : {QStringLiteral("p"), QStringLiteral("po"), QStringLiteral("pom"),
-                                 QStringLiteral("2"), QStringLiteral("20"), QStringLiteral("202"),
-                                 QStringLiteral("2020")}) {
+    for (const QString& typed :
+         {QStringLiteral("p"), QStringLiteral("po"), QStringLiteral("pom"), QStringLiteral("2"),
+          QStringLiteral("20"), QStringLiteral("202"), QStringLiteral("2020")}) {
         w.recherche->setText(typed);
         const QStringList narrowed = shown();
         TForm_livre fresh;

@@ -196,7 +196,8 @@ void TestCaract::showsTheAppellationRow() {
     // Every type reads in full, in the font the window ends up with.
     for (int i = 0; i < form.liste_plats->lineCount(); ++i) {
         const QModelIndex type = form.liste_plats->model()->index(i, 0);
-        QVERIFY2(form.liste_plats->columnWidth(0) >= form.liste_plats->sizeHintForIndex(type).width(),
+        QVERIFY2(form.liste_plats->columnWidth(0) >=
+                     form.liste_plats->sizeHintForIndex(type).width(),
                  qPrintable(type.data().toString() + " cut"));
     }
     QCOMPARE(column(form.liste_annee, 0), (QStringList{"2010", "2005"}));
@@ -231,7 +232,7 @@ void TestCaract::noRowShowsOnlyTheIdentity() {
     QCOMPARE(form.liste_plats->lineCount(), 0);
     QCOMPARE(form.liste_annee->lineCount(), 0);
 
-    form.LMDShapeButton2->click();
+    form.printButton->click();
     QCOMPARE(cellar.env.sink.warnings.size(), size_t(1));
     QCOMPARE(cellar.env.sink.lastWarning(),
              QStringLiteral("Aucune information dans la base pour ce vin"));
@@ -248,7 +249,7 @@ void TestCaract::printsTheSheet() {
     previewToPdf(cellar.env.sink, pdf);
 
     TForm_caract form;
-    form.LMDShapeButton2->click();
+    form.printButton->click();
     QCOMPARE(cellar.env.sink.execClasses, QStringList{"QPrintPreviewDialog"});
     const QString text = pdfText(pdf);
     // pdftotext rebuilds blanks from the gaps between words, hence " +" between columns.
@@ -283,7 +284,7 @@ void TestCaract::longListsContinueOnAnotherPage() {
     previewToPdf(cellar.env.sink, pdf);
 
     TForm_caract form;
-    form.LMDShapeButton2->click();
+    form.printButton->click();
     const QStringList pages = pdfText(pdf).split(QChar('\f'), Qt::SkipEmptyParts);
     QVERIFY(pages.size() >= 2);
     for (qsizetype i = 0; i < pages.size(); ++i) {
@@ -365,7 +366,7 @@ void TestCaract::okKeepsTheVintageColumnWidths() {
         TForm_caract form;
         form.liste_annee->setColumnWidth(0, 77);
         form.liste_annee->setColumnWidth(1, 55);
-        form.LMDShapeButton1->click();
+        form.okButton->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
     }
     registry::Key key;

@@ -35,7 +35,6 @@ namespace {
 
 const QString rackName = QStringLiteral("Casier A");
 
-
 void addRack(int rows, int cols) {
     addRow(Datamodule1->base_location, {{"CAVE", "Cave Principale"},
                                         {"CASIER", rackName},
@@ -78,7 +77,6 @@ QByteArray pngOf(const QColor& colour) {
     image.save(&buffer, "PNG");
     return bytes;
 }
-
 
 } // namespace
 
@@ -131,7 +129,7 @@ void TestNewWine::blankEntry() {
     QCOMPARE(f->liste_pays->itemText(0), lib_autre[language]);
     QCOMPARE(form.place->liste_location_libre->lineCount(), 12);
     QCOMPARE(form.place->nb_bout1->text(), QStringLiteral("1"));
-    QVERIFY(!form.place->BitBtn4->isHidden());
+    QVERIFY(!form.place->placeBottleButton->isHidden());
     QVERIFY(form.findChild<QPushButton*>(QStringLiteral("LMDShapeButton4")) == nullptr);
     QCOMPARE(Datamodule1->base_cave.state(), FbTable::State::Insert);
 
@@ -313,7 +311,7 @@ void TestNewWine::placingStopsAtTheStock() {
         p->liste_location_libre->setCurrentLine(0);
         emit p->liste_location_libre->itemDoubleClicked(p->liste_location_libre->currentItem(), 0);
     }
-    QVERIFY(p->BitBtn4->isHidden());
+    QVERIFY(p->placeBottleButton->isHidden());
     // A further double click on a free slot does nothing, not even a message.
     p->liste_location_libre->setCurrentLine(0);
     emit p->liste_location_libre->itemDoubleClicked(p->liste_location_libre->currentItem(), 0);
@@ -324,7 +322,7 @@ void TestNewWine::placingStopsAtTheStock() {
     // An empty stock has nothing to place.
     form.fields->quantite->clear();
     form.fields->QuantiteExit();
-    QVERIFY(p->BitBtn4->isHidden());
+    QVERIFY(p->placeBottleButton->isHidden());
     form.fields->quantite->setText(QStringLiteral("3"));
     form.fields->QuantiteExit();
 

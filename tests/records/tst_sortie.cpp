@@ -131,7 +131,6 @@ QStringList listTexts(const TForm_exit& form) {
     return texts;
 }
 
-
 } // namespace
 
 class TestSortie : public QObject {
@@ -407,8 +406,7 @@ void TestSortie::tastingRemarksEndLinesWithCrLf() {
     form.remarque->setPlainText(QStringLiteral("Superbe.\nEncore jeune."));
     form.LMDShapeButton1Click();
     QVERIFY(!form.isVisible());
-    QCOMPARE(consumption("REMARQUE_CONSO").toString(),
-             QStringLiteral("Superbe.\r\nEncore jeune."));
+    QCOMPARE(consumption("REMARQUE_CONSO").toString(), QStringLiteral("Superbe.\r\nEncore jeune."));
 }
 
 void TestSortie::untickedRackLineRebuiltInEditorForm() {
@@ -540,8 +538,8 @@ void TestSortie::previousNextDiscardTheTyping() {
     indice_tri = first;
     TForm_exit form;
     form.show();
-    QVERIFY(form.buttons.LMDShapeButton6->isHidden());
-    QVERIFY(!form.buttons.LMDShapeButton7->isHidden());
+    QVERIFY(form.buttons.previousButton->isHidden());
+    QVERIFY(!form.buttons.nextButton->isHidden());
 
     form.qte_conso->setText(QStringLiteral("2"));
     form.invite->setEditText(QStringLiteral("Paul"));
@@ -554,8 +552,8 @@ void TestSortie::previousNextDiscardTheTyping() {
     QCOMPARE(form.qte_conso->text(), QStringLiteral("1"));
     QCOMPARE(form.invite->currentText(), QString());
     QCOMPARE(form.remarque->toPlainText(), QString());
-    QVERIFY(form.buttons.LMDShapeButton7->isHidden());
-    QVERIFY(!form.buttons.LMDShapeButton6->isHidden());
+    QVERIFY(form.buttons.nextButton->isHidden());
+    QVERIFY(!form.buttons.previousButton->isHidden());
     QCOMPARE(count("VTRO_CONSUME"), 0);
 
     form.LMDShapeButton6Click();

@@ -78,7 +78,7 @@ void printThroughPreview(Cellar& cellar, TForm_sticker& form, const QString& pdf
         }
         return int(QDialog::Accepted);
     };
-    form.LMDShapeButton1->click();
+    form.printButton->click();
 }
 
 } // namespace
@@ -243,7 +243,8 @@ void TestSticker::pictureStoredOnceForManyLabels() {
         QVERIFY(sizes[i] > 0);
     }
     // Twenty labels of one wine carry its picture once, not twenty times.
-    QVERIFY2(sizes[1] < 2 * sizes[0], qPrintable(QStringLiteral("%1 then %2").arg(sizes[0]).arg(sizes[1])));
+    QVERIFY2(sizes[1] < 2 * sizes[0],
+             qPrintable(QStringLiteral("%1 then %2").arg(sizes[0]).arg(sizes[1])));
 }
 
 void TestSticker::withoutPictureOnlyTheTextLabel() {

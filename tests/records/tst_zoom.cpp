@@ -175,7 +175,6 @@ QString registryValue(const QString& key, const QString& name) {
     return k.readString(name);
 }
 
-
 } // namespace
 
 class TestZoom : public QObject {
@@ -423,8 +422,8 @@ void TestZoom::placingTheRemainingBottles() {
     form.show();
     WinePlacement* p = form.place;
     QCOMPARE(p->nb_bout1->text(), QStringLiteral("3"));
-    QVERIFY(!p->BitBtn4->isHidden());
-    QVERIFY(!p->BitBtn5->isHidden());
+    QVERIFY(!p->placeBottleButton->isHidden());
+    QVERIFY(!p->takeBackBottleButton->isHidden());
     QCOMPARE(p->liste_location_libre->lineCount(), 4);
 
     // Without a free slot chosen.
@@ -436,14 +435,14 @@ void TestZoom::placingTheRemainingBottles() {
     for (int i = 0; i < 3; ++i)
         placeFirstFree(p);
     QCOMPARE(p->nb_bout1->text(), QStringLiteral("0"));
-    QVERIFY(p->BitBtn4->isHidden());
+    QVERIFY(p->placeBottleButton->isHidden());
     QCOMPARE(p->liste_location->lineCount(), 5);
     QCOMPARE(takenCells(storedRackMap(rackName)).size(), 2); // the lists only, until the save
 
     // One taken back and placed again elsewhere.
     p->liste_location->setCurrentLine(p->liste_location->lineCount() - 1);
     p->BitBtn5Click();
-    QVERIFY(!p->BitBtn4->isHidden());
+    QVERIFY(!p->placeBottleButton->isHidden());
     QCOMPARE(p->liste_location_libre->lineCount(), 2);
     p->liste_location_libre->setCurrentLine(1);
     p->BitBtn4Click();
@@ -624,8 +623,8 @@ void TestZoom::neighbourButtons() {
         Datamodule1->query_livre.open();
     indice_tri = listed[std::max(wine, 0)];
     TForm_zoom form;
-    QCOMPARE(!form.buttons.LMDShapeButton6->isHidden(), previous);
-    QCOMPARE(!form.buttons.LMDShapeButton7->isHidden(), next);
+    QCOMPARE(!form.buttons.previousButton->isHidden(), previous);
+    QCOMPARE(!form.buttons.nextButton->isHidden(), next);
 }
 
 void TestZoom::nextSavesThenMoves() {
@@ -649,7 +648,7 @@ void TestZoom::nextSavesThenMoves() {
     QCOMPARE(wineText(first, "MILLESIME"), QStringLiteral("2011"));
     QCOMPARE(wineText(first, "QUANTITE"), QStringLiteral("4"));
     QCOMPARE(form.fields->quantite->text(), QStringLiteral("3"));
-    QVERIFY(form.buttons.LMDShapeButton7->isHidden());
+    QVERIFY(form.buttons.nextButton->isHidden());
 
     form.LMDShapeButton6Click();
     QCOMPARE(indice_tri, first);
@@ -662,13 +661,31 @@ void TestZoom::checks_data() {
     QTest::addColumn<QString>("ready");
     QTest::addColumn<QString>("stock");
     QTest::addColumn<int>("message"); // 0: accepted
-    QTest::newRow("vintage with a letter") << "Rouge" << "20a5" << "" << "6" << 7;
-    QTest::newRow("ready year with a letter") << "Rouge" << "2015" << "2o20" << "6" << 12;
-    QTest::newRow("no colour comes first") << "" << "20a5" << "x" << "6" << 3;
-    QTest::newRow("short vintage, length not checked") << "Rouge" << "15" << "" << "6" << 0;
-    QTest::newRow("both empty") << "Rouge" << "" << "" << "6" << 0;
+    QTest::newRow("vintage with a letter") << "Rouge"
+                                           << "20a5"
+                                           << ""
+                                           << "6" << 7;
+    QTest::newRow("ready year with a letter") << "Rouge"
+                                              << "2015"
+                                              << "2o20"
+                                              << "6" << 12;
+    QTest::newRow("no colour comes first") << ""
+                                           << "20a5"
+                                           << "x"
+                                           << "6" << 3;
+    QTest::newRow("short vintage, length not checked") << "Rouge"
+                                                       << "15"
+                                                       << ""
+                                                       << "6" << 0;
+    QTest::newRow("both empty") << "Rouge"
+                                << ""
+                                << ""
+                                << "6" << 0;
     // An emptied stock would keep the wine without its places: refused, nothing lost.
-    QTest::newRow("stock emptied") << "Rouge" << "2015" << "" << " " << 8;
+    QTest::newRow("stock emptied") << "Rouge"
+                                   << "2015"
+                                   << ""
+                                   << " " << 8;
 }
 
 void TestZoom::checks() {
@@ -1009,7 +1026,7 @@ void TestZoom::captionsFollowLanguage() {
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), expected[1]);
     QCOMPARE(form.pages.Page_ajout->tabText(form.pages.Page_ajout->indexOf(form.pages.TabSheet5)),
              expected[2]);
-    QCOMPARE(form.buttons.LMDShapeButton7->toolTip(), expected[3]);
+    QCOMPARE(form.buttons.nextButton->toolTip(), expected[3]);
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label14"))->text(), expected[4]);
     QCOMPARE(form.fields->garde->text(), language ? QStringLiteral("Aging : 10 to 20 years")
                                                   : QStringLiteral("Garde : 10 à 20 ans"));
