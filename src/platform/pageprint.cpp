@@ -203,6 +203,12 @@ bool printJob(const PrintJob& job, bool preview, const PrintOptions& options) {
     return printed;
 }
 
+QFont documentFont(const QString& family) {
+    QFont f(family);
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
+
 bool printDocument(const PaintedDocument& document, bool preview, const PrintOptions& options) {
     return printJob(jobOf(document), preview, options);
 }

@@ -5,6 +5,7 @@
 // is installed, a PDF file the user agrees to. Pages are A4 (or the paper of the set-up) with
 // 10 mm margins; painting is in device units, origin at the top-left printable corner.
 
+#include <QFont>
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,11 @@ struct PrintOptions {
     // a file dialog is shown through the modal sink.
     std::function<QString(const QString& suggestedName)> choosePdfPath;
 };
+
+// The font every printed document writes with. Shaping is turned off for scripts that do not
+// need it, so "fi" stays two letters in the PDF's text (a search for "fils" finds it) whatever
+// ligatures the installed fonts offer.
+QFont documentFont(const QString& family);
 
 // Millimetres in the units of the device a painter works on, and the printable area.
 struct PageMetrics {

@@ -49,7 +49,7 @@ public:
         padX_ = 1.0 * mmX_;
         padY_ = 0.6 * mmY_;
 
-        base_ = QFont(QGuiApplication::font().family());
+        base_ = documentFont(QGuiApplication::font().family());
         base_.setPointSizeF(r_.fontSize > 0 ? r_.fontSize : 9.0);
         bold_ = base_;
         bold_.setBold(true);

@@ -16,7 +16,7 @@ const QColor kWine(0x7b, 0x1e, 0x2c);
 constexpr int kAdviceFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 QFont font(const QString& family, double points, bool bold = false) {
-    QFont f(family);
+    QFont f = documentFont(family);
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;

@@ -13,7 +13,7 @@ namespace {
 const QColor kWine(0x7b, 0x1e, 0x2c);
 
 QFont arial(const PageMetrics& m, double points, bool bold = false) {
-    QFont f(QStringLiteral("Arial"));
+    QFont f = documentFont(QStringLiteral("Arial"));
     f.setPixelSize(std::max(1, int(std::lround(points * 25.4 / 72 * m.mmY))));
     f.setBold(bold);
     return f;
