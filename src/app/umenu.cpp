@@ -13,6 +13,7 @@
 #include "base/helpers.h"
 #include "menucommands.h"
 #include "menutables.h"
+#include "platform/toolkitlanguage.h"
 #include "platform/icons.h"
 #include "platform/waitcursor.h"
 #include "platform/registry.h"
@@ -109,6 +110,7 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
+    useToolkitLanguage(anglais == 1);
     setCaptions();
     // The hint setting is applied by the window conventions, which read affiche_aide.
     if (debut_prog && affiche_propos)

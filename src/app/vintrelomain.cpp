@@ -12,6 +12,7 @@
 #include "base/helpers.h"
 #include "platform/icons.h"
 #include "platform/singleinstance.h"
+#include "platform/toolkitlanguage.h"
 #include "menuwindows.h"
 #include "terminationsignals.h"
 #include "umenu.h"
@@ -31,6 +32,7 @@ int vintreloMain(int argc, char* argv[], const std::function<void(TMainForm&)>& 
     Getinfo();
     netdirpath = choose_netdirpath(GetSpecialFolder(), program_path);
     Lire_init();
+    useToolkitLanguage(anglais == 1);
 
     TDatamodule1 datamodule;
     Datamodule1 = &datamodule;

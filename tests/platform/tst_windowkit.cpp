@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/icons.h"
+#include "platform/toolkitlanguage.h"
 #include "platform/windowkit.h"
 
 namespace {
@@ -62,6 +63,7 @@ private slots:
     void scalesAndCentresOnParent();
     void lookKeepsEditsReadable();
     void iconsRender();
+    void standardDialogsFollowTheLanguage();
 };
 
 void TestWindowKit::keys_data() {
@@ -269,6 +271,17 @@ void TestWindowKit::iconsRender() {
         QVERIFY2(opaque > 48 * 48 / 10, qPrintable(name));
     }
     QVERIFY(vintreloIcon(QStringLiteral("no-such-icon")).isNull());
+}
+
+// The standard dialogs' buttons come from the toolkit's catalogue of the language in force.
+void TestWindowKit::standardDialogsFollowTheLanguage() {
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    QVERIFY(useToolkitLanguage(false));
+    QCOMPARE(cancel(), QStringLiteral("Annuler"));
+    QVERIFY(useToolkitLanguage(false)); // again, at a second switch: still one catalogue
+    QCOMPARE(cancel(), QStringLiteral("Annuler"));
+    QVERIFY(useToolkitLanguage(true));
+    QCOMPARE(cancel(), QStringLiteral("Cancel"));
 }
 
 QTEST_MAIN(TestWindowKit)
