@@ -1,12 +1,14 @@
 // guidepdf INPUT.html OUTPUT.pdf TITLE
 // Lays an HTML user guide out on A4 pages and writes it as a PDF document.
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <QUrl>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -43,6 +45,8 @@ int main(int argc, char* argv[]) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPointSizeF(10);
         document.setDefaultFont(font);
+        // Pictures are named relative to the guide ("images/cellar-book-en.png").
+        document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(args.at(1)).absoluteFilePath()));
         document.setHtml(html);
         document.print(&writer);
     }
