@@ -24,8 +24,9 @@ int vintreloMain(int argc, char* argv[], const std::function<void(TMainForm&)>& 
     QApplication::setApplicationName(QStringLiteral("Vintrelo"));
     QApplication::setWindowIcon(vintreloIcon(QStringLiteral("bottle")));
 
-    // Before anything touches the settings or the database file, which one copy owns.
-    SingleInstanceGuard guard(SingleInstanceGuard::perUserName(QStringLiteral("vintrelo")));
+    // Before anything touches the settings or the database file, which one copy owns. A copy
+    // that is not the first gives way here, having touched neither.
+    SingleInstanceGuard guard(SingleInstanceGuard::runtimeFolder(), QStringLiteral("vintrelo"));
     if (!guard.claim())
         return 0;
 

@@ -1,64 +1,105 @@
 #include "singleinstance.h"
 
-#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
 
-#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
-constexpr int kWaitMs = 1000;
+constexpr int kWaitMs = 250;
+// The first copy takes the lock before it listens: a later copy may have to wait a moment
+// before its request can be heard. It gives way whether or not the request arrives.
+constexpr int kConnectAttempts = 8;
 
 } // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(const QString& name, QObject* parent)
-    : QObject(parent), name_(name) {}
+SingleInstanceGuard::SingleInstanceGuard(const QString& folder, const QString& program,
+                                         QObject* parent)
+    : QObject(parent), folder_(folder), program_(program) {}
 
 SingleInstanceGuard::~SingleInstanceGuard() {
     if (server_)
         server_->close();
+    if (lockFd_ >= 0)
+        ::close(lockFd_); // drops the lock; the file stays for the next copy
 }
 
-QString SingleInstanceGuard::perUserName(const QString& program) {
-#ifdef Q_OS_UNIX
-    const QByteArray user = QByteArray::number(qulonglong(::getuid()));
-#else
-    const QByteArray user = QDir::homePath().toUtf8();
-#endif
-    const QByteArray digest = QCryptographicHash::hash(user, QCryptographicHash::Sha1).toHex();
-    return program + QLatin1Char('-') + QString::fromLatin1(digest.left(16));
+QString SingleInstanceGuard::runtimeFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+}
+
+QString SingleInstanceGuard::lockPath() const {
+    return QDir(folder_).filePath(program_ + QStringLiteral(".lock"));
+}
+
+QString SingleInstanceGuard::socketPath() const {
+    return QDir(folder_).filePath(program_ + QStringLiteral(".socket"));
 }
 
 bool SingleInstanceGuard::claim() {
-    if (server_)
+    if (lockFd_ >= 0)
         return true;
-    {
-        QLocalSocket running;
-        running.connectToServer(name_);
-        if (running.waitForConnected(kWaitMs)) {
-            running.write(kActivate);
-            running.waitForBytesWritten(kWaitMs);
-            running.disconnectFromServer();
+    QDir().mkpath(folder_);
+    const QByteArray path = QFile::encodeName(lockPath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // No place for the lock: the program still runs, it only loses the single-copy check.
+        return true;
+    }
+    int locked = -1;
+    do {
+        locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        ::close(fd);
+        if (errno == EWOULDBLOCK) {
+            askRunningCopyToShow();
             return false;
         }
+        return true;
     }
-    // Nobody answered: a socket file left by a copy that crashed would make listen() fail.
-    QLocalServer::removeServer(name_);
+    lockFd_ = fd;
+    // For whoever looks at the file: which process holds it.
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.constData(), size_t(pid.size())) < 0) {
+        // Informative only.
+    }
+
+    // Holding the lock, this copy owns the socket name: one left by a copy that crashed goes.
+    QLocalServer::removeServer(socketPath());
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(name_)) {
-        // Without the guard the program still runs; it only loses the single-copy check.
+    if (!server->listen(socketPath())) {
+        // Later starts still give way (the lock is held); they only cannot bring this copy up.
         delete server;
         return true;
     }
     server_ = server;
     connect(server_, &QLocalServer::newConnection, this, &SingleInstanceGuard::acceptLaterStart);
     return true;
+}
+
+void SingleInstanceGuard::askRunningCopyToShow() const {
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        QLocalSocket running;
+        running.connectToServer(socketPath());
+        if (running.waitForConnected(kWaitMs)) {
+            running.write(kActivate);
+            running.waitForBytesWritten(kWaitMs);
+            running.disconnectFromServer();
+            return;
+        }
+        QThread::msleep(kWaitMs);
+    }
 }
 
 void SingleInstanceGuard::acceptLaterStart() {

@@ -1,6 +1,10 @@
 #pragma once
-// Only one copy of the program runs per user: the first copy listens on a local socket named
-// for the user; a later copy finds it there, asks it to come to the front and gives way.
+// Only one copy of the program runs per user session. The first copy takes a lock on a file of
+// the user's runtime folder and holds it for its whole life (the system drops it when the process
+// ends, however it ends), then listens on a local socket beside it. A later copy finds the lock
+// taken, asks the running copy through the socket to come to the front, and gives way before it
+// touches anything else. Taking the lock is one atomic step, so two copies started at the same
+// moment cannot both win.
 
 #include <QObject>
 #include <QString>
@@ -10,16 +14,19 @@ class QLocalServer;
 class SingleInstanceGuard : public QObject {
     Q_OBJECT
 public:
-    explicit SingleInstanceGuard(const QString& name, QObject* parent = nullptr);
+    // `folder` holds the lock and the socket; `program` names them ("vintrelo.lock").
+    SingleInstanceGuard(const QString& folder, const QString& program, QObject* parent = nullptr);
     ~SingleInstanceGuard() override;
 
-    // True when no other copy answers: this one now answers later starts. False when another
-    // copy runs; it has been asked to come to the front.
+    // True when this copy is the first: it now answers later starts. False when another copy
+    // runs; it has been asked to come to the front.
     bool claim();
 
-    // A socket name private to the current user, so that two users of one machine do not see
-    // each other's copy.
-    static QString perUserName(const QString& program);
+    // The user's runtime folder (XDG_RUNTIME_DIR), private to the user and to the session.
+    static QString runtimeFolder();
+
+    QString lockPath() const;
+    QString socketPath() const;
 
 signals:
     // A later start asked this copy to come to the front.
@@ -27,7 +34,10 @@ signals:
 
 private:
     void acceptLaterStart();
+    void askRunningCopyToShow() const;
 
-    QString name_;
+    QString folder_;
+    QString program_;
+    int lockFd_ = -1;
     QLocalServer* server_ = nullptr;
 };

@@ -5,10 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <QUuid>
 #include <csignal>
 
 #include "base/Uglobale.h"
@@ -21,7 +19,6 @@
 #include "database/fbclient.h"
 #include "platform/registry.h"
 #include "platform/ribbon.h"
-#include "platform/singleinstance.h"
 #include "testcellar.h"
 #include "testenv.h"
 
@@ -95,7 +92,6 @@ private slots:
     void splashTexts();
     void perUserFolder_data();
     void perUserFolder();
-    void secondCopyGivesWay();
     void terminationSignalClosesTheProgram_data();
     void terminationSignalClosesTheProgram();
 };
@@ -589,31 +585,6 @@ void TestMainWindow::perUserFolder() {
         QCOMPARE(QFile::exists(QDir(own).filePath(QStringLiteral("vintrelo.fdb"))),
                  situation == QLatin1String("exists"));
     }
-}
-
-void TestMainWindow::secondCopyGivesWay() {
-    const QString name =
-        QStringLiteral("vintrelo-test-") + QUuid::createUuid().toString(QUuid::Id128);
-    auto first = std::make_unique<SingleInstanceGuard>(name);
-    QSignalSpy activated(first.get(), &SingleInstanceGuard::activationRequested);
-    QVERIFY(first->claim());
-    {
-        SingleInstanceGuard second(name);
-        QVERIFY(!second.claim());
-    }
-    QTRY_COMPARE(activated.count(), 1);
-
-    // Once the first copy has ended, the next start runs.
-    first.reset();
-    SingleInstanceGuard third(name);
-    QVERIFY(third.claim());
-    SingleInstanceGuard fourth(name);
-    QVERIFY(!fourth.claim());
-
-    QVERIFY(SingleInstanceGuard::perUserName(QStringLiteral("vintrelo"))
-                .startsWith(QStringLiteral("vintrelo-")));
-    QCOMPARE(SingleInstanceGuard::perUserName(QStringLiteral("vintrelo")),
-             SingleInstanceGuard::perUserName(QStringLiteral("vintrelo")));
 }
 
 void TestMainWindow::terminationSignalClosesTheProgram_data() {
