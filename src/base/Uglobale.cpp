@@ -62,8 +62,10 @@ bool selection = false;
 TDatamodule1* Datamodule1 = nullptr;
 QWidget* MainForm = nullptr;
 
-QString database_user = QStringLiteral("VINTRELO");
-QString database_password = QStringLiteral("QUILMANDREX");
+const QString default_database_user = QStringLiteral("VINTRELO");
+const QString default_database_password = QStringLiteral("QUILMANDREX");
+QString database_user = default_database_user;
+QString database_password = default_database_password;
 
 void reset_globals() {
     anglais = 0;
@@ -111,8 +113,8 @@ void reset_globals() {
     anneeg.clear();
     paysg.clear();
     selection = false;
-    database_user = QStringLiteral("VINTRELO");
-    database_password = QStringLiteral("QUILMANDREX");
+    database_user = default_database_user;
+    database_password = default_database_password;
 }
 
 QString programDataFile(const QString& name) {

@@ -10,11 +10,11 @@ class TDatamodule1;
 class QWidget;
 
 // Language and version
-extern int anglais;           // 0 = French, 1 = English
-extern QString langue;        // raw "Language" setting
-extern QString version_num;   // "7"
-extern QString release_num;   // "29"
-extern QString version_base;  // reference data version, "None" / "Aucune"
+extern int anglais;          // 0 = French, 1 = English
+extern QString langue;       // raw "Language" setting
+extern QString version_num;  // "7"
+extern QString release_num;  // "29"
+extern QString version_base; // reference data version, "None" / "Aucune"
 
 // Folders (no trailing separator, except program_path which has one)
 extern QString program_path;
@@ -78,6 +78,8 @@ extern QWidget* MainForm;
 // They are never logged or shown.
 extern QString database_user;
 extern QString database_password;
+extern const QString default_database_user;
+extern const QString default_database_password;
 
 // Puts every variable above back to its initial value (used by the tests between cases).
 void reset_globals();

@@ -44,17 +44,44 @@ bool folderExists(const QString& path) {
     return !path.isEmpty() && QFileInfo(withoutTrailingSeparator(path)).isDir();
 }
 
-// The database lives there, so a folder we cannot write to is as useless as a missing one.
-bool folderUsable(const QString& path) {
-    return folderExists(path) && QFileInfo(withoutTrailingSeparator(path)).isWritable();
-}
-
 QSize primaryScreenSize() {
     // Without a GUI application (command-line tools, some tests) there is no screen to ask.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return {};
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->size() : QSize();
+}
+
+// The database credentials: settings whose defaults, the historical values, are never written.
+// A password other than the default lives in the keyring, as the proxy password does, and the
+// settings only say so. One found in clear (written by an older version, or brought back by a
+// restored backup set) leaves the file for the keyring at the first start that can put it
+// there; without a keyring it stays, so that it is not lost.
+void readDatabaseCredentials(registry::Key& key) {
+    const QString userName = QStringLiteral("Database_user");
+    const QString passwordName = QStringLiteral("Database_password");
+    const QString inKeyringName = QStringLiteral("Database_password_keyring");
+    const QString service = QString::fromLatin1(proxy_secret_service);
+    database_user = key.valueExists(userName) ? key.readString(userName) : default_database_user;
+    if (database_user == default_database_user)
+        key.deleteValue(userName);
+
+    database_password = default_database_password;
+    if (key.valueExists(passwordName)) {
+        const QString clear = key.readString(passwordName);
+        database_password = clear;
+        if (clear == default_database_password) {
+            key.deleteValue(passwordName);
+        } else if (secretstore::writeSecret(service, passwordName, clear) ==
+                   secretstore::Status::Ok) {
+            key.writeString(inKeyringName, yes);
+            key.deleteValue(passwordName);
+        }
+    } else if (key.readString(inKeyringName) == yes) {
+        const secretstore::ReadResult stored = secretstore::readSecret(service, passwordName);
+        if (stored.status == secretstore::Status::Ok)
+            database_password = stored.secret;
+    }
 }
 
 void readSoftwareKey(registry::Key& key, const QString& workingDir, QString& lastSavePath) {
@@ -97,18 +124,16 @@ void readSoftwareKey(registry::Key& key, const QString& workingDir, QString& las
                         registry::encodeDayCount(registry::dayCountFromDate(date_check)));
     }
 
-    if (!folderUsable(database_path)) {
+    // A folder that exists keeps its setting even when it cannot be written now: the cellar it
+    // holds must not be traded for an empty one. The opening then says what is wrong.
+    if (!folderExists(database_path)) {
         database_path = netdirpath;
         key.writeString(QStringLiteral("Path_Database"), netdirpath);
     }
 
     lastSavePath = key.readString(QStringLiteral("Lastsavepath"));
 
-    // The credentials are kept out of the code so an installation can change them; they are
-    // never logged or shown.
-    database_user = readOrWrite(key, QStringLiteral("Database_user"), QStringLiteral("VINTRELO"));
-    database_password =
-        readOrWrite(key, QStringLiteral("Database_password"), QStringLiteral("QUILMANDREX"));
+    readDatabaseCredentials(key);
 }
 
 void readOptionsKey(registry::Key& key, const QString& defaultLanguage,
@@ -178,6 +203,9 @@ void Lire_init() {
     const QString workingDir =
         withoutTrailingSeparator(QDir::toNativeSeparators(QDir::currentPath()));
 
+    // The defaults of a first start, and the few values rewritten at every start, reach the file
+    // in one write.
+    registry::WriteBatch batch;
     QString lastSavePath;
     registry::Key software;
     if (software.open(QStringLiteral("Software\\Vintrelo\\Software"), true))

@@ -1,11 +1,17 @@
 #include "registry.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QVariant>
 #include <QtEndian>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace registry {
 
@@ -64,16 +70,69 @@ QStringList decodeAll(const QStringList& names) {
     return out;
 }
 
-// A fresh object per operation: QSettings shares one parsed copy of the file per process and
-// re-reads it when it changed on disk, so this is cheap and never serves stale values.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The file is born readable by its owner only, and an older one that was not is made so; the
+// rewrites of QSettings keep the permissions of the file they replace.
+void keepPrivate(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (file.open(QIODevice::WriteOnly, ownerOnly))
+            file.close();
+        return;
+    }
+    if (file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser))
+        file.setPermissions(ownerOnly);
+}
+
+int& rewrites() {
+    static int n = 0;
+    return n;
+}
+
+void rewrite(QSettings& settings) {
+    keepPrivate(settings.fileName());
+    settings.sync();
+    ++rewrites();
+}
+
+// The settings of an open batch; null when none is open.
+struct Batch {
+    int depth = 0;
+    std::unique_ptr<QSettings> settings;
+    bool written = false;
+};
+
+Batch& batch() {
+    static Batch b;
+    return b;
+}
+
+// A fresh object per operation, or the batch's: QSettings shares one parsed copy of the file per
+// process and re-reads it when it changed on disk, so this is cheap and never serves stale
+// values.
 class Store {
 public:
-    Store() : s_(settingsFile(), QSettings::IniFormat) {}
-    QSettings& operator*() { return s_; }
-    QSettings* operator->() { return &s_; }
+    Store() {
+        if (batch().settings)
+            s_ = batch().settings.get();
+        else
+            s_ = &own_.emplace(settingsFile(), QSettings::IniFormat);
+    }
+    QSettings& operator*() { return *s_; }
+    QSettings* operator->() { return s_; }
+    // Writes what was changed to the file, now or at the end of the batch.
+    void sync() {
+        if (s_ != batch().settings.get())
+            rewrite(*s_);
+        else
+            batch().written = true;
+    }
 
 private:
-    QSettings s_;
+    std::optional<QSettings> own_;
+    QSettings* s_ = nullptr;
 };
 
 bool groupHasContent(QSettings& s, const QString& group) {
@@ -96,6 +155,46 @@ void setSettingsFile(const QString& path) {
     overrideFile() = path;
 }
 
+WriteBatch::WriteBatch() {
+    Batch& b = batch();
+    if (b.depth++ == 0) {
+        b.settings = std::make_unique<QSettings>(settingsFile(), QSettings::IniFormat);
+        b.written = false;
+    }
+}
+
+WriteBatch::~WriteBatch() {
+    Batch& b = batch();
+    if (--b.depth > 0)
+        return;
+    if (b.written)
+        rewrite(*b.settings);
+    b.settings.reset();
+}
+
+int fileRewrites() {
+    return rewrites();
+}
+
+bool takeOverStaleLock() {
+    const QString lockPath = settingsFile() + QStringLiteral(".lock");
+    if (!QFileInfo::exists(lockPath))
+        return false;
+    QLockFile lock(lockPath);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    // An empty or unreadable lock names nobody: its writer died before it could.
+    if (lock.getLockInfo(&pid, &host, &application) && pid > 0) {
+        // A lock taken on another computer (a shared home folder) is not ours to judge.
+        if (!host.isEmpty() && host != QSysInfo::machineHostName())
+            return false;
+        if (QFile::exists(QStringLiteral("/proc/%1").arg(pid)))
+            return false;
+    }
+    return QFile::remove(lockPath);
+}
+
 bool keyExists(const QString& keyPath) {
     const QString group = groupOf(keyPath);
     if (group.isEmpty())
@@ -115,7 +214,7 @@ void deleteKey(const QString& keyPath) {
     s->remove(group);
     if (sameNamedValue.isValid())
         s->setValue(group, sameNamedValue);
-    s->sync();
+    s.sync();
 }
 
 bool Key::open(const QString& keyPath, bool create) {
@@ -156,7 +255,7 @@ void Key::writeString(const QString& name, const QString& value) {
         return;
     Store s;
     s->setValue(fullName(path_, name), value);
-    s->sync();
+    s.sync();
 }
 
 std::optional<QByteArray> Key::readBinary(const QString& name) const {
@@ -174,7 +273,7 @@ void Key::writeBinary(const QString& name, const QByteArray& value) {
         return;
     Store s;
     s->setValue(fullName(path_, name), value);
-    s->sync();
+    s.sync();
 }
 
 void Key::deleteValue(const QString& name) {
@@ -192,7 +291,7 @@ void Key::deleteValue(const QString& name) {
     s->remove(full);
     for (const auto& [k, v] : children)
         s->setValue(full + u'/' + k, v);
-    s->sync();
+    s.sync();
 }
 
 QStringList Key::valueNames() const {

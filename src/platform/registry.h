@@ -1,7 +1,9 @@
 #pragma once
 // A registry-style settings store: keys named by paths such as "Software\Vintrelo\Options",
 // each holding named string or binary values and sub-keys. It lives in one INI file in the
-// user's configuration folder; every write is flushed at once.
+// user's configuration folder, readable by its owner only. A write reaches the file at once,
+// unless a WriteBatch is open: then everything written meanwhile reaches it once, when the
+// outermost batch ends. The file is always replaced whole, never left half written.
 
 #include <QByteArray>
 #include <QDate>
@@ -15,6 +17,24 @@ namespace registry {
 QString settingsFile();
 // Points the store at another file (tests, or a portable installation). Empty restores the default.
 void setSettingsFile(const QString& path);
+
+// Gathers the writes of one user action into one rewrite of the file.
+class WriteBatch {
+public:
+    WriteBatch();
+    ~WriteBatch();
+    WriteBatch(const WriteBatch&) = delete;
+    WriteBatch& operator=(const WriteBatch&) = delete;
+};
+
+// How many times this process has rewritten the settings file (each time whole).
+int fileRewrites();
+
+// The file's lock is left behind when a process is killed while it writes the settings; left
+// empty, it would make the next write wait half a minute for it to age. Called by the one copy
+// of the program that runs (so no other process of ours can be writing): a lock that names no
+// running process is removed at once. True when one was removed.
+bool takeOverStaleLock();
 
 // Whether the key exists (it holds at least one value or sub-key).
 bool keyExists(const QString& keyPath);

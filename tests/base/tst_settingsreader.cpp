@@ -128,15 +128,19 @@ private slots:
                                       "Databases=None",
                                       "Path=" + w.resolve("$WORK"),
                                       "Path_Database=" + w.resolve("$USER"),
-                                      "Check=No",
-                                      "Database_user=VINTRELO",
-                                      "Database_password=QUILMANDREX"};
+                                      "Check=No"};
         for (const QString& pair : software) {
             const QString name = pair.section(u'=', 0, 0);
             QCOMPARE(World::get(softwareKey, name), pair.section(u'=', 1));
         }
         QCOMPARE(storedDateCheck(), QDate::currentDate().addMonths(-1));
         QCOMPARE(date_check, QDate::currentDate().addMonths(-1));
+        // The credentials' defaults stay out of the file.
+        QVERIFY(!World::key(softwareKey).valueExists(QStringLiteral("Database_user")));
+        QVERIFY(!World::key(softwareKey).valueExists(QStringLiteral("Database_password")));
+        QFile file(w.env.settingsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("QUILMANDREX"));
 
         // Exactly these, in particular no clear-text proxy password.
         const std::map<QString, QString> options = {
@@ -265,6 +269,54 @@ private slots:
         QTEST(keyring.entries.value(entry, missing), "inKeyring");
     }
 
+    // The database password is kept out of the settings file: its default is never written, and
+    // another one lives in the keyring, the settings only saying so.
+    void databasePasswordNeverInClear_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<bool>("keyringAvailable");
+        QTest::addColumn<QString>("inKeyringBefore");
+        QTest::addColumn<QString>("global");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::addColumn<QString>("flagAfter");
+        QTest::addColumn<QString>("inKeyringAfter");
+        QTest::newRow("default left in clear: removed")
+            << "QUILMANDREX" << missing << true << missing << "QUILMANDREX" << missing << missing
+            << missing;
+        QTest::newRow("another one in clear: moved")
+            << "s;cret" << missing << true << missing << "s;cret" << missing << "Yes"
+            << "s;cret";
+        QTest::newRow("no keyring: kept in clear")
+            << "s;cret" << missing << false << missing << "s;cret"
+            << "s;cret" << missing << missing;
+        QTest::newRow("in the keyring") << missing << "Yes" << true << "s;cret"
+                                        << "s;cret" << missing << "Yes"
+                                        << "s;cret";
+        QTest::newRow("keyring gone: the default")
+            << missing << "Yes" << false << missing << "QUILMANDREX" << missing << "Yes" << missing;
+    }
+    void databasePasswordNeverInClear() {
+        QFETCH(QString, stored);
+        QFETCH(QString, flag);
+        QFETCH(bool, keyringAvailable);
+        QFETCH(QString, inKeyringBefore);
+        World w;
+        secretstore::MemoryBackend keyring;
+        keyring.available = keyringAvailable;
+        const QString entry = QStringLiteral("Vintrelo/Database_password");
+        if (inKeyringBefore != missing)
+            keyring.entries.insert(entry, inKeyringBefore);
+        secretstore::setBackend(&keyring);
+        w.set(softwareKey, QStringLiteral("Database_password"), stored);
+        w.set(softwareKey, QStringLiteral("Database_password_keyring"), flag);
+        Lire_init();
+        secretstore::setBackend(nullptr);
+        QTEST(database_password, "global");
+        QTEST(World::get(softwareKey, QStringLiteral("Database_password")), "storedAfter");
+        QTEST(World::get(softwareKey, QStringLiteral("Database_password_keyring")), "flagAfter");
+        QTEST(keyring.entries.value(entry, missing), "inKeyringAfter");
+    }
+
     void databaseFolder_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("redirect");
@@ -311,7 +363,9 @@ private slots:
         QCOMPARE(World::get(softwareKey, QStringLiteral("Redirect_database")), redirect);
     }
 
-    void unwritableDatabaseFolderFallsBack() {
+    // A folder that exists keeps its setting even when it cannot be written now (the cellar in
+    // it must not be traded for an empty one); the opening tells what is wrong.
+    void unwritableDatabaseFolderIsKept() {
         World w;
         const QString locked = w.resolve("$OTHER");
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
@@ -322,8 +376,8 @@ private slots:
         w.set(softwareKey, QStringLiteral("Path_Database"), locked);
         Lire_init();
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(database_path, w.env.userFolder());
-        QCOMPARE(World::get(softwareKey, QStringLiteral("Path_Database")), w.env.userFolder());
+        QCOMPARE(database_path, locked);
+        QCOMPARE(World::get(softwareKey, QStringLiteral("Path_Database")), locked);
     }
 
     void bookkeepingIsRewritten() {
@@ -336,7 +390,10 @@ private slots:
         w.set(softwareKey, QStringLiteral("Databases"), QStringLiteral("  "));
         w.set(softwareKey, QStringLiteral("Database_user"), QStringLiteral("CELLAR"));
         w.set(softwareKey, QStringLiteral("Database_password"), QStringLiteral("p,w"));
+        secretstore::MemoryBackend keyring;
+        secretstore::setBackend(&keyring);
         Lire_init();
+        secretstore::setBackend(nullptr);
         QCOMPARE(World::get(softwareKey, QStringLiteral("Version")), "7");
         QCOMPARE(World::get(softwareKey, QStringLiteral("Release")), "30");
         QCOMPARE(World::get(softwareKey, QStringLiteral("Path")), w.resolve("$WORK"));

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTest>
 #include <cmath>
@@ -229,6 +230,81 @@ private slots:
                      registry::encodeDayCount(std::numeric_limits<double>::quiet_NaN()))
                      .has_value());
         QVERIFY(!registry::dateFromDayCount(1e300).isValid());
+    }
+
+    void fileIsReadableByItsOwnerOnly() {
+        TestEnv env;
+        constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+        registry::Key key;
+        QVERIFY(key.open(optionsKey, true));
+        key.writeString(QStringLiteral("Help"), QStringLiteral("No"));
+        QCOMPARE(QFile::permissions(env.settingsFile()) & ~(QFile::ReadUser | QFile::WriteUser),
+                 ownerOnly);
+        // A file left readable by everyone (an older version wrote it so) is closed at the next
+        // write, and keeps what it held.
+        QVERIFY(QFile::setPermissions(env.settingsFile(),
+                                      ownerOnly | QFile::ReadGroup | QFile::ReadOther));
+        key.writeString(QStringLiteral("Letter"), QStringLiteral("Yes"));
+        QCOMPARE(QFile::permissions(env.settingsFile()) & ~(QFile::ReadUser | QFile::WriteUser),
+                 ownerOnly);
+        QCOMPARE(key.readString(QStringLiteral("Help")), QStringLiteral("No"));
+    }
+
+    void batchRewritesTheFileOnce() {
+        TestEnv env;
+        registry::Key key;
+        QVERIFY(key.open(optionsKey, true));
+        const int before = registry::fileRewrites();
+        {
+            registry::WriteBatch action;
+            {
+                registry::WriteBatch inner; // a helper's own batch joins the action's
+                key.writeString(QStringLiteral("Help"), QStringLiteral("Yes"));
+            }
+            registry::deleteKey(gridKey);
+            key.writeString(QStringLiteral("Letter"), QStringLiteral("No"));
+            key.deleteValue(QStringLiteral("Help"));
+            key.writeString(QStringLiteral("Help"), QStringLiteral("No"));
+            // Read back within the action as written, before the file has them.
+            QCOMPARE(key.readString(QStringLiteral("Letter")), QStringLiteral("No"));
+            QCOMPARE(registry::fileRewrites(), before);
+            QVERIFY(!QFile::exists(env.settingsFile()));
+        }
+        QCOMPARE(registry::fileRewrites(), before + 1);
+        rereadFromCopy(env);
+        QVERIFY(key.open(optionsKey, false));
+        QCOMPARE(key.readString(QStringLiteral("Letter")), QStringLiteral("No"));
+        QCOMPARE(key.readString(QStringLiteral("Help")), QStringLiteral("No"));
+        // Without a batch, each write is its own.
+        registry::setSettingsFile(env.settingsFile());
+        key.writeString(QStringLiteral("Welcome"), QStringLiteral("No"));
+        QCOMPARE(registry::fileRewrites(), before + 2);
+    }
+
+    void lockOfADeadWriterIsTakenOver() {
+        TestEnv env;
+        const QString lockPath = env.settingsFile() + QStringLiteral(".lock");
+        // A writer killed right after creating the lock leaves it empty.
+        {
+            QFile lock(lockPath);
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(registry::takeOverStaleLock());
+        QVERIFY(!QFile::exists(lockPath));
+        registry::Key key;
+        QVERIFY(key.open(optionsKey, true));
+        key.writeString(QStringLiteral("Help"), QStringLiteral("Yes"));
+        rereadFromCopy(env);
+        QCOMPARE(key.readString(QStringLiteral("Help")), QStringLiteral("Yes"));
+        registry::setSettingsFile(env.settingsFile());
+
+        // A lock that a running process holds stays.
+        QLockFile held(lockPath);
+        QVERIFY(held.tryLock());
+        QVERIFY(!registry::takeOverStaleLock());
+        QVERIFY(QFile::exists(lockPath));
+        held.unlock();
+        QVERIFY(!registry::takeOverStaleLock()); // nothing left to take over
     }
 
     void defaultFileIsInTheConfigFolder() {
