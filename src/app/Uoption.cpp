@@ -657,7 +657,8 @@ void TForm_option::saveSoftwareKey() {
     key.writeString(QStringLiteral("Path_Database"), database_path);
     select_check = select_verif->isChecked();
     key.writeString(QStringLiteral("Check"), select_check ? yes : no);
-    // Also without a change of folder: the reopening commits and refreshes everything.
+    // Also without a change of folder: the reopening commits and refreshes everything. A folder
+    // without a database file leaves this run on the file it has open until the next start.
     if (QFile::exists(database_file_path()))
         reopenDatabase(previous);
 }
@@ -665,6 +666,7 @@ void TForm_option::saveSoftwareKey() {
 void TForm_option::reopenDatabase(const QString& previousFolder) {
     if (!Datamodule1)
         return;
+    const QString previousFile = Datamodule1->databaseName();
     try {
         ferme_database();
     } catch (const fb::Error& e) {
@@ -672,7 +674,7 @@ void TForm_option::reopenDatabase(const QString& previousFolder) {
     }
     QString failure;
     try {
-        ouvre_database();
+        ouvre_database(database_file_path());
         return;
     } catch (const fb::Error& e) {
         failure = databaseErrorText(e);
@@ -691,7 +693,7 @@ void TForm_option::reopenDatabase(const QString& previousFolder) {
     if (key.open(softwareKey, true))
         key.writeString(QStringLiteral("Path_Database"), database_path);
     try {
-        ouvre_database();
+        ouvre_database(previousFile.isEmpty() ? database_file_path() : previousFile);
     } catch (const fb::Error& e) {
         showDatabaseError(e);
     }

@@ -5,15 +5,16 @@
 #include <QWindow>
 #include <memory>
 
-#include "base/Uglobale.h"
 #include "Usplash.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
 #include "database/Udata.h"
 #include "database/database.h"
-#include "base/helpers.h"
+#include "menuwindows.h"
 #include "platform/icons.h"
+#include "platform/registry.h"
 #include "platform/singleinstance.h"
 #include "platform/toolkitlanguage.h"
-#include "menuwindows.h"
 #include "terminationsignals.h"
 #include "umenu.h"
 #include "vintrelomain.h"
@@ -29,6 +30,8 @@ int vintreloMain(int argc, char* argv[], const std::function<void(TMainForm&)>& 
     SingleInstanceGuard guard(SingleInstanceGuard::runtimeFolder(), QStringLiteral("vintrelo"));
     if (!guard.claim())
         return 0;
+    // The one copy that runs: a settings lock left by a copy killed while it wrote is stale.
+    registry::takeOverStaleLock();
 
     Getinfo();
     netdirpath = choose_netdirpath(GetSpecialFolder(), program_path);
@@ -55,10 +58,11 @@ int vintreloMain(int argc, char* argv[], const std::function<void(TMainForm&)>& 
 
     const bool ready = check_database();
     if (!ready) {
+        // The user has read why; the status tells a script or the session that the start failed.
         Form_splash = nullptr;
         splash.reset();
         Datamodule1 = nullptr;
-        return 0;
+        return exit_database_unavailable;
     }
 
     TMainForm mainForm;

@@ -19,21 +19,23 @@ TDatamodule1::TDatamodule1()
       base_note(*this, QStringLiteral("VTRO_NOTE")),
       base_pays(*this, QStringLiteral("VTRO_COUNTRY")),
       base_volume(*this, QStringLiteral("VTRO_FORMAT")),
-      base_region(*this, QStringLiteral("VTRO_REGION")),
-      query_livre(*this), query_achat(*this), query_conso(*this), query_livrefiltre(*this),
-      query_appel(*this), query_choixv(*this), query_domaine(*this), query_rack(*this),
-      query_stat(*this), query_stat2(*this), Query_compte(*this) {
+      base_region(*this, QStringLiteral("VTRO_REGION")), query_livre(*this), query_achat(*this),
+      query_conso(*this), query_livrefiltre(*this), query_appel(*this), query_choixv(*this),
+      query_domaine(*this), query_rack(*this), query_stat(*this), query_stat2(*this),
+      Query_compte(*this) {
     query_livre.setFilter(Query_livreFilterRecord);
     query_livre.setAfterOpen(prepareLivreSearch);
     query_achat.setFilter(query_achatFilterRecord);
     query_conso.setFilter(query_consoFilterRecord);
-    query_livre.setSql(QStringLiteral("select * from VTRO_CAVE order by couleur asc,region asc,millesime asc"));
-    query_stat.setSql(QStringLiteral(
-        "select CAST(REGION AS VARCHAR(50)) as COL1,COULEUR as COL2,Count(*) as CPT,sum(QUANTITE) as "
-        "QTE,sum(PRIX_ACHAT*QUANTITE) as MONT from VTRO_CAVE group by COL1,COL2"));
-    query_stat2.setSql(QStringLiteral(
-        "select Couleur as col3,Count(*) as cpt,sum(Quantite) as qte,sum(prix_achat*quantite) as mont "
-        "from VTRO_CAVE group by Couleur"));
+    query_livre.setSql(
+        QStringLiteral("select * from VTRO_CAVE order by couleur asc,region asc,millesime asc"));
+    query_stat.setSql(
+        QStringLiteral("select CAST(REGION AS VARCHAR(50)) as COL1,COULEUR as COL2,Count(*) as "
+                       "CPT,sum(QUANTITE) as "
+                       "QTE,sum(PRIX_ACHAT*QUANTITE) as MONT from VTRO_CAVE group by COL1,COL2"));
+    query_stat2.setSql(QStringLiteral("select Couleur as col3,Count(*) as cpt,sum(Quantite) as "
+                                      "qte,sum(prix_achat*quantite) as mont "
+                                      "from VTRO_CAVE group by Couleur"));
 }
 
 TDatamodule1::~TDatamodule1() {
@@ -45,9 +47,9 @@ TDatamodule1::~TDatamodule1() {
 }
 
 std::vector<FbTable*> TDatamodule1::tables() {
-    return {&base_cave,   &base_appellation, &base_domaine, &base_achete,
-            &base_location, &base_consome,   &base_mature,  &base_couleur,
-            &base_note,   &base_pays,        &base_volume,  &base_region};
+    return {&base_cave,     &base_appellation, &base_domaine, &base_achete,
+            &base_location, &base_consome,     &base_mature,  &base_couleur,
+            &base_note,     &base_pays,        &base_volume,  &base_region};
 }
 
 namespace {
@@ -73,8 +75,10 @@ void TDatamodule1::createDatabase(const QString& path) {
     disconnect();
     fb::ConnectionParams p = connectionParams(path);
     p.pageSize = 4096;
-    // The file is created without a default character set; texts travel as ISO 8859-1.
-    p.charset.clear();
+    // The texts are ISO 8859-1 bytes; the file says so, so that other tools read its accents
+    // right. (Files made before declared none and keep working: the connection's character
+    // set carries the same bytes.)
+    p.defaultCharset = QStringLiteral("ISO8859_1");
     IB_database = fb::Attachment::create(p);
     databaseName_ = path;
 }
@@ -82,8 +86,9 @@ void TDatamodule1::createDatabase(const QString& path) {
 void TDatamodule1::disconnect() {
     for (FbTable* t : tables())
         t->close();
-    for (FbQuery* q : {&query_livre, &query_achat, &query_conso, &query_livrefiltre, &query_appel,
-                       &query_choixv, &query_domaine, &query_rack, &query_stat, &query_stat2, &Query_compte})
+    for (FbQuery* q :
+         {&query_livre, &query_achat, &query_conso, &query_livrefiltre, &query_appel, &query_choixv,
+          &query_domaine, &query_rack, &query_stat, &query_stat2, &Query_compte})
         q->close();
     if (IB_Transaction) {
         // An action still open at this point was not completed: it is not kept.
@@ -188,9 +193,8 @@ void TDatamodule1::set_cle(const QString& generator, int value) {
     static const QRegularExpression name(QStringLiteral("^GEN_VTRO_[A-Z]+_ID$"));
     if (!name.match(generator).hasMatch())
         throw fb::Error(QStringLiteral("not a generator name: %1").arg(generator));
-    fb::executeImmediate(transaction(),
-                         QStringLiteral("SET GENERATOR ") + generator + QStringLiteral(" TO ") +
-                             QString::number(value));
+    fb::executeImmediate(transaction(), QStringLiteral("SET GENERATOR ") + generator +
+                                            QStringLiteral(" TO ") + QString::number(value));
     commitIfIdle();
 }
 
@@ -199,8 +203,8 @@ QByteArray TDatamodule1::readPicture(const QString& table, int cle, const QStrin
     const ColumnDef* c = def.column(column);
     if (!c || !c->isPicture())
         throw fb::Error(QStringLiteral("%1.%2 is not a picture column").arg(table, column));
-    const QVariant v = scalar(QStringLiteral("SELECT ") + c->name + QStringLiteral(" FROM ") + def.name +
-                                  QStringLiteral(" WHERE CLE = ?"),
+    const QVariant v = scalar(QStringLiteral("SELECT ") + c->name + QStringLiteral(" FROM ") +
+                                  def.name + QStringLiteral(" WHERE CLE = ?"),
                               {cle});
     return v.isValid() ? v.toByteArray() : QByteArray();
 }
@@ -287,10 +291,11 @@ QString pictureExtension(int kind) {
 
 QString databaseErrorText(const fb::Error& error) {
     if (const auto* enc = dynamic_cast<const fb::EncodingError*>(&error)) {
-        return byLanguage(QStringLiteral("Le caractère « %1 » ne peut pas être enregistré dans la base "
-                                         "de données. Remplacez-le dans : %2"),
-                          QStringLiteral("The character \"%1\" cannot be stored in the database. "
-                                         "Please replace it in: %2"))
+        return byLanguage(
+                   QStringLiteral("Le caractère « %1 » ne peut pas être enregistré dans la base "
+                                  "de données. Remplacez-le dans : %2"),
+                   QStringLiteral("The character \"%1\" cannot be stored in the database. "
+                                  "Please replace it in: %2"))
             .arg(enc->offending(), enc->value());
     }
     return error.text();

@@ -19,11 +19,14 @@ void writeSoftwareValue(const QString& name, const QString& value) {
         key.writeString(name, value);
 }
 
-// Builds a new database file; false (with the file removed and the engine's words in
-// `engineText`) when the engine refuses.
+// Builds a new database file; false (with the engine's words in `engineText`) when the engine
+// refuses. A file this call did not make is never removed: the engine refuses to create over
+// an existing file, which may be another program's, or a cellar.
 bool createDatabaseFile(const QString& path, QString& engineText) {
+    bool created = false;
     try {
         Datamodule1->createDatabase(path);
+        created = true;
         {
             fb::Transaction ddl(Datamodule1->attachment());
             for (const QString& statement : creationStatements())
@@ -33,12 +36,13 @@ bool createDatabaseFile(const QString& path, QString& engineText) {
         Datamodule1->disconnect();
     } catch (const fb::Error& e) {
         engineText = e.text();
-        // A half-built file would be opened as if it were complete at the next start.
         try {
             Datamodule1->disconnect();
         } catch (const fb::Error&) {
         }
-        QFile::remove(path);
+        // A half-built file would be opened as if it were complete at the next start.
+        if (created)
+            QFile::remove(path);
         return false;
     }
     writeSoftwareValue(QStringLiteral("Databases"), QStringLiteral("None"));
@@ -49,15 +53,18 @@ bool createDatabaseFile(const QString& path, QString& engineText) {
 
 namespace {
 
-// One message, in the user's language, with the folder and the engine's own words; the next
-// start then looks in the per-user folder instead of failing again on the same one.
+// One message, in the user's language, with the folder and the engine's own words.
 void reportDatabaseFailure(bool creating, const QString& engineText) {
-    const QString text = creating ? byLanguage(QStringLiteral("Erreur lors de la création de la base de données, répertoire : "),
-                                               QStringLiteral("Error during database creation, directory :"))
-                                  : byLanguage(QStringLiteral("Problème de connexion à la base de données, répertoire :"),
-                                               QStringLiteral("Error during database connection, directory :"));
-    err(text + database_path + (engineText.isEmpty() ? QString() : QStringLiteral("\n\n") + engineText), 0);
-    writeSoftwareValue(QStringLiteral("Path_Database"), netdirpath);
+    const QString text =
+        creating
+            ? byLanguage(
+                  QStringLiteral("Erreur lors de la création de la base de données, répertoire : "),
+                  QStringLiteral("Error during database creation, directory :"))
+            : byLanguage(QStringLiteral("Problème de connexion à la base de données, répertoire :"),
+                         QStringLiteral("Error during database connection, directory :"));
+    err(text + database_path +
+            (engineText.isEmpty() ? QString() : QStringLiteral("\n\n") + engineText),
+        0);
 }
 
 } // namespace
@@ -68,6 +75,9 @@ bool check_database() {
         QString engineText;
         if (!createDatabaseFile(path, engineText)) {
             reportDatabaseFailure(true, engineText);
+            // No cellar was there: the next start looks in the per-user folder instead of
+            // failing again on the same one.
+            writeSoftwareValue(QStringLiteral("Path_Database"), netdirpath);
             return false;
         }
     }
@@ -80,7 +90,9 @@ bool check_database() {
             t->open();
         rempli_base_vide();
     } catch (const fb::Error& e) {
-        // Not a database, or a file that does not hold the cellar's tables.
+        // Held by another program, on a folder that cannot be written now, damaged, or not a
+        // database at all: the file is the user's cellar or the user's file, so the setting
+        // keeps naming it and nothing is created elsewhere. The user reads why and can act.
         try {
             Datamodule1->disconnect();
         } catch (const fb::Error&) {
@@ -92,7 +104,16 @@ bool check_database() {
 }
 
 void ouvre_database() {
-    Datamodule1->connect(database_file_path());
+    // The file this run opened, even when the options have since named another folder: a
+    // folder without a database file takes effect at the next start.
+    const QString opened = Datamodule1->databaseName();
+    Datamodule1->connect(opened.isEmpty() ? database_file_path() : opened);
+    for (FbTable* t : Datamodule1->tables())
+        t->open();
+}
+
+void ouvre_database(const QString& file) {
+    Datamodule1->connect(file);
     for (FbTable* t : Datamodule1->tables())
         t->open();
 }

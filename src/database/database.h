@@ -5,11 +5,16 @@
 // and the translation of the stored reference words between French and English.
 
 // Creates the file with the full schema when it is missing, connects, opens the twelve tables
-// and fills the empty reference lists. On failure the user is told once, "Path_Database" is
-// reset to the per-user folder, and false is returned.
+// and fills the empty reference lists. On failure the user is told once, with the folder and the
+// engine's words, and false is returned. Only a failed creation (there was no cellar in the
+// folder) resets "Path_Database" to the per-user folder; a file that exists but cannot be opened
+// keeps its setting.
 bool check_database();
-// Connects and opens the twelve tables.
+// Connects the file this run works on (the one check_database opened, or the last one given
+// below) and opens the twelve tables.
 void ouvre_database();
+// The same on another file, which this run then keeps working on.
+void ouvre_database(const QString& file);
 // Closes the twelve tables and disconnects (committing what is pending).
 void ferme_database();
 // Closes and reopens the whole database.

@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <cstring>
-#include <optional>
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <optional>
 
 using namespace Firebird;
 
@@ -125,6 +125,8 @@ void fillDpb(Xpb& dpb, const ConnectionParams& params, bool creating) {
         dpb.text(isc_dpb_lc_ctype, params.charset.toLatin1());
     if (creating && params.pageSize > 0)
         dpb.integer(isc_dpb_page_size, params.pageSize);
+    if (creating && !params.defaultCharset.isEmpty())
+        dpb.text(isc_dpb_set_db_charset, params.defaultCharset.toLatin1());
 }
 
 } // namespace
@@ -350,8 +352,11 @@ struct Statement::Impl {
         try {
             qsizetype pos = 0;
             while (pos < data.size()) {
-                const unsigned n = static_cast<unsigned>(std::min<qsizetype>(data.size() - pos, 32768));
-                guarded([&](ThrowStatusWrapper* st) { blob->putSegment(st, n, data.constData() + pos); });
+                const unsigned n =
+                    static_cast<unsigned>(std::min<qsizetype>(data.size() - pos, 32768));
+                guarded([&](ThrowStatusWrapper* st) {
+                    blob->putSegment(st, n, data.constData() + pos);
+                });
                 pos += n;
             }
             guarded([&](ThrowStatusWrapper* st) { blob->close(st); });
@@ -372,18 +377,24 @@ Statement::Statement(Transaction& transaction, const QString& sql) : d(std::make
                                                           IStatement::PREPARE_PREFETCH_METADATA);
     });
     try {
-        d->in.p = guarded([&](ThrowStatusWrapper* st) { return d->statement->getInputMetadata(st); });
-        d->out.p = guarded([&](ThrowStatusWrapper* st) { return d->statement->getOutputMetadata(st); });
-        d->inBuffer.assign(guarded([&](ThrowStatusWrapper* st) { return d->in->getMessageLength(st); }), 0);
-        d->outBuffer.assign(guarded([&](ThrowStatusWrapper* st) { return d->out->getMessageLength(st); }), 0);
+        d->in.p =
+            guarded([&](ThrowStatusWrapper* st) { return d->statement->getInputMetadata(st); });
+        d->out.p =
+            guarded([&](ThrowStatusWrapper* st) { return d->statement->getOutputMetadata(st); });
+        d->inBuffer.assign(
+            guarded([&](ThrowStatusWrapper* st) { return d->in->getMessageLength(st); }), 0);
+        d->outBuffer.assign(
+            guarded([&](ThrowStatusWrapper* st) { return d->out->getMessageLength(st); }), 0);
         d->inColumns = Impl::describe(d->in.p);
         d->outColumns = Impl::describe(d->out.p);
         for (const Impl::Column& c : d->inColumns)
             *reinterpret_cast<short*>(&d->inBuffer[c.nullOffset]) = -1; // unbound means NULL
         const auto outCount = static_cast<unsigned>(d->outColumns.size());
         for (unsigned i = 0; i < outCount; ++i) {
-            const char* alias = guarded([&](ThrowStatusWrapper* st) { return d->out->getAlias(st, i); });
-            const char* field = guarded([&](ThrowStatusWrapper* st) { return d->out->getField(st, i); });
+            const char* alias =
+                guarded([&](ThrowStatusWrapper* st) { return d->out->getAlias(st, i); });
+            const char* field =
+                guarded([&](ThrowStatusWrapper* st) { return d->out->getField(st, i); });
             d->names.push_back(QString::fromLatin1(alias && *alias ? alias : field));
         }
     } catch (...) {
@@ -435,7 +446,8 @@ void Statement::bind(int index, const QVariant& value) {
     case SQL_TEXT: {
         const QByteArray bytes = toLatin1Checked(value.toString());
         if (static_cast<unsigned>(bytes.size()) > length)
-            throw Error(QStringLiteral("string right truncation: \"%1\" is %2 characters long, at most %3 fit")
+            throw Error(QStringLiteral(
+                            "string right truncation: \"%1\" is %2 characters long, at most %3 fit")
                             .arg(value.toString())
                             .arg(bytes.size())
                             .arg(length));
@@ -455,7 +467,8 @@ void Statement::bind(int index, const QVariant& value) {
         *reinterpret_cast<int*>(at) = static_cast<int>(qRound64(value.toDouble() * factor));
         break;
     case SQL_INT64:
-        *reinterpret_cast<qint64*>(at) = scale == 0 ? value.toLongLong() : qRound64(value.toDouble() * factor);
+        *reinterpret_cast<qint64*>(at) =
+            scale == 0 ? value.toLongLong() : qRound64(value.toDouble() * factor);
         break;
     case SQL_FLOAT:
         *reinterpret_cast<float*>(at) = static_cast<float>(value.toDouble());
@@ -465,7 +478,8 @@ void Statement::bind(int index, const QVariant& value) {
         *reinterpret_cast<double*>(at) = value.toDouble();
         break;
     case SQL_TYPE_DATE: {
-        const QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        const QDate date =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
         if (!date.isValid()) {
             isNull = -1;
             break;
@@ -474,7 +488,8 @@ void Statement::bind(int index, const QVariant& value) {
         break;
     }
     case SQL_TIMESTAMP: {
-        const QDateTime when = value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+        const QDateTime when =
+            value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
         if (!when.isValid()) {
             isNull = -1;
             break;
@@ -521,9 +536,8 @@ bool Statement::fetch() {
                                             d->inBuffer.data(), d->out.p, 0);
         });
     }
-    const int result = guarded([&](ThrowStatusWrapper* st) {
-        return d->cursor->fetchNext(st, d->outBuffer.data());
-    });
+    const int result = guarded(
+        [&](ThrowStatusWrapper* st) { return d->cursor->fetchNext(st, d->outBuffer.data()); });
     if (result == IStatus::RESULT_OK)
         return true;
     closeCursor();
@@ -607,7 +621,8 @@ QVariant Statement::value(int column) const {
         return QString::fromLatin1(reinterpret_cast<const char*>(at + 2), n);
     }
     case SQL_TEXT: {
-        return QString::fromLatin1(reinterpret_cast<const char*>(at), static_cast<qsizetype>(c.length));
+        return QString::fromLatin1(reinterpret_cast<const char*>(at),
+                                   static_cast<qsizetype>(c.length));
     }
     case SQL_SHORT:
         return scale < 0 ? QVariant(*reinterpret_cast<const short*>(at) / divisor)
@@ -616,8 +631,9 @@ QVariant Statement::value(int column) const {
         return scale < 0 ? QVariant(*reinterpret_cast<const int*>(at) / divisor)
                          : QVariant(*reinterpret_cast<const int*>(at));
     case SQL_INT64:
-        return scale < 0 ? QVariant(static_cast<double>(*reinterpret_cast<const qint64*>(at)) / divisor)
-                         : QVariant(static_cast<qlonglong>(*reinterpret_cast<const qint64*>(at)));
+        return scale < 0
+                   ? QVariant(static_cast<double>(*reinterpret_cast<const qint64*>(at)) / divisor)
+                   : QVariant(static_cast<qlonglong>(*reinterpret_cast<const qint64*>(at)));
     case SQL_FLOAT:
         return QVariant(static_cast<double>(*reinterpret_cast<const float*>(at)));
     case SQL_DOUBLE:
@@ -627,8 +643,9 @@ QVariant Statement::value(int column) const {
         return QVariant(firebirdEpoch.addDays(*reinterpret_cast<const ISC_DATE*>(at)));
     case SQL_TIMESTAMP: {
         const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(at);
-        return QVariant(QDateTime(firebirdEpoch.addDays(ts->timestamp_date),
-                                  QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts->timestamp_time / 10))));
+        return QVariant(
+            QDateTime(firebirdEpoch.addDays(ts->timestamp_date),
+                      QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts->timestamp_time / 10))));
     }
     case SQL_BLOB: {
         const QByteArray data = d->readBlob(*reinterpret_cast<const ISC_QUAD*>(at));
@@ -670,7 +687,8 @@ void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& 
     IService* service = nullptr;
     try {
         service = guarded([&](ThrowStatusWrapper* st) {
-            return provider->attachServiceManager(st, "service_mgr", attach.length(), attach.buffer());
+            return provider->attachServiceManager(st, "service_mgr", attach.length(),
+                                                  attach.buffer());
         });
     } catch (...) {
         provider->release();
@@ -679,7 +697,8 @@ void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& 
     provider->release();
 
     try {
-        guarded([&](ThrowStatusWrapper* st) { service->start(st, start.length(), start.buffer()); });
+        guarded(
+            [&](ThrowStatusWrapper* st) { service->start(st, start.length(), start.buffer()); });
         const unsigned char items[] = {isc_info_svc_line};
         std::vector<unsigned char> results(16384);
         for (;;) {

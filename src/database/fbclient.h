@@ -60,6 +60,9 @@ struct ConnectionParams {
     QString password;
     QString charset = QStringLiteral("ISO8859_1");
     int pageSize = 4096; // creation only
+    // Creation only: the character set the file declares for text columns that name none, so
+    // that every tool reads them right. Empty: none declared (NONE).
+    QString defaultCharset;
 };
 
 class Attachment {
@@ -126,7 +129,7 @@ public:
     void closeCursor();
 
     int columnCount() const;
-    QString columnName(int column) const; // alias when there is one, else the field name
+    QString columnName(int column) const;       // alias when there is one, else the field name
     int columnIndex(const QString& name) const; // -1 when absent, case-insensitive
     // A binary blob column (pictures): lists skip reading these.
     bool isBinaryBlob(int column) const;

@@ -674,6 +674,18 @@ void TestOptions::changeDatabaseFolder() {
     QCOMPARE(zanzibar, moved ? 1 : 0);
     if (content == QLatin1String("garbage"))
         QVERIFY(texts.last().contains(home));
+
+    // The next close-and-reopen (after a new wine, for one) stays on the file this run works
+    // on, whatever the folder setting now says.
+    const QString working = Datamodule1->databaseName();
+    post_database();
+    QCOMPARE(Datamodule1->databaseName(), working);
+    QVERIFY(Datamodule1->base_cave.active());
+    QCOMPARE(
+        Datamodule1
+            ->scalar(QStringLiteral("SELECT COUNT(*) FROM VTRO_COUNTRY WHERE PAYS = 'Zanzibar'"))
+            .toInt(),
+        zanzibar);
 }
 
 void TestOptions::browseChoosesAFolder() {

@@ -1,4 +1,5 @@
 // Creation, check, opening, seed, translation and durability of the cellar database file.
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -14,11 +15,30 @@
 
 namespace {
 
-
 QString softwareValue(const QString& name) {
     registry::Key key;
     key.open(QStringLiteral("Software\\Vintrelo\\Software"), true);
     return key.readString(name);
+}
+
+void writeSoftwareValue(const QString& name, const QString& value) {
+    registry::Key key;
+    key.open(QStringLiteral("Software\\Vintrelo\\Software"), true);
+    key.writeString(name, value);
+}
+
+// What a tool prints for the input it is given; empty when it cannot be run.
+QString toolOutputWithInput(const QString& program, const QStringList& arguments,
+                            const QByteArray& input) {
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForStarted())
+        return QString();
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -32,6 +52,8 @@ private slots:
     void seedRefillsOnlyEmptyLists();
     void unwritableFolderReportsCreationFailure();
     void nonDatabaseFileIsLeftUntouched();
+    void heldDatabaseKeepsItsFolder();
+    void textsCarryTheirCharacterSet();
     void keysAndGenerators();
     void textOutsideLatin1IsRefusedWhole();
     void actionIsAllOrNothing();
@@ -80,10 +102,14 @@ void TestDatabase::firstStartCreatesSchemaAndSeed() {
     QCOMPARE(compte_cave(), 0);
 
     // The trigger numbers the seeded rows 1, 2, 3 ... and an explicit key is kept.
-    QCOMPARE(column(QStringLiteral("SELECT CLE FROM VTRO_COLOUR ORDER BY CLE")), (QStringList{"1", "2", "3"}));
-    Datamodule1->execSql(QStringLiteral("INSERT INTO VTRO_COLOUR (CLE, COULEUR) VALUES (40, 'Orange')"));
-    Datamodule1->execSql(QStringLiteral("INSERT INTO VTRO_COLOUR (CLE, COULEUR) VALUES (0, 'Jaune')"));
-    QCOMPARE(column(QStringLiteral("SELECT CLE FROM VTRO_COLOUR WHERE COULEUR = 'Jaune'")), QStringList{"4"});
+    QCOMPARE(column(QStringLiteral("SELECT CLE FROM VTRO_COLOUR ORDER BY CLE")),
+             (QStringList{"1", "2", "3"}));
+    Datamodule1->execSql(
+        QStringLiteral("INSERT INTO VTRO_COLOUR (CLE, COULEUR) VALUES (40, 'Orange')"));
+    Datamodule1->execSql(
+        QStringLiteral("INSERT INTO VTRO_COLOUR (CLE, COULEUR) VALUES (0, 'Jaune')"));
+    QCOMPARE(column(QStringLiteral("SELECT CLE FROM VTRO_COLOUR WHERE COULEUR = 'Jaune'")),
+             QStringList{"4"});
 }
 
 void TestDatabase::seedFollowsLanguage_data() {
@@ -91,8 +117,8 @@ void TestDatabase::seedFollowsLanguage_data() {
     QTest::addColumn<QStringList>("colours");
     QTest::addColumn<QString>("quebec");
     QTest::addColumn<QString>("firstCountry");
-    QTest::newRow("French") << 0 << QStringList{"Blanc", "Rouge", "Rosé"} << QStringLiteral("Québec")
-                            << QStringLiteral("Afrique du Sud");
+    QTest::newRow("French") << 0 << QStringList{"Blanc", "Rouge", "Rosé"}
+                            << QStringLiteral("Québec") << QStringLiteral("Afrique du Sud");
     QTest::newRow("English") << 1 << QStringList{"White", "Red", "Rose"} << QStringLiteral("Quebec")
                              << QStringLiteral("Algeria");
 }
@@ -109,9 +135,11 @@ void TestDatabase::seedFollowsLanguage() {
     QCOMPARE(column(QStringLiteral("SELECT COULEUR FROM VTRO_COLOUR ORDER BY CLE")), colours);
     QCOMPARE(column(QStringLiteral("SELECT PAYS FROM VTRO_REGION WHERE REGION = '%1'").arg(quebec)),
              QStringList{"Canada"});
-    QCOMPARE(column(QStringLiteral("SELECT FIRST 1 PAYS FROM VTRO_COUNTRY ORDER BY CLE")), QStringList{firstCountry});
+    QCOMPARE(column(QStringLiteral("SELECT FIRST 1 PAYS FROM VTRO_COUNTRY ORDER BY CLE")),
+             QStringList{firstCountry});
     // The two United States groups keep their places in the list.
-    const QStringList regions = column(QStringLiteral("SELECT REGION FROM VTRO_REGION ORDER BY CLE"));
+    const QStringList regions =
+        column(QStringLiteral("SELECT REGION FROM VTRO_REGION ORDER BY CLE"));
     QCOMPARE(regions.indexOf(QStringLiteral("California")), 18);
     QCOMPARE(regions.indexOf(QStringLiteral("Erie")), 47);
     QCOMPARE(regions.last(), QStringLiteral("Vaud"));
@@ -144,8 +172,11 @@ void TestDatabase::unwritableFolderReportsCreationFailure() {
     QVERIFY(!check_database());
     QCOMPARE(env.sink.warnings.size(), size_t(1));
     // The message of the design with the folder, then the engine's own words.
-    const QString created = QStringLiteral("Erreur lors de la création de la base de données, répertoire : ") + database_path;
-    QVERIFY2(env.sink.lastWarning().startsWith(created + QStringLiteral("\n\n")), qPrintable(env.sink.lastWarning()));
+    const QString created =
+        QStringLiteral("Erreur lors de la création de la base de données, répertoire : ") +
+        database_path;
+    QVERIFY2(env.sink.lastWarning().startsWith(created + QStringLiteral("\n\n")),
+             qPrintable(env.sink.lastWarning()));
     QVERIFY(env.sink.lastWarning().size() > created.size() + 2);
     QCOMPARE(softwareValue(QStringLiteral("Path_Database")), netdirpath);
     QVERIFY(!Datamodule1->connected());
@@ -154,6 +185,8 @@ void TestDatabase::unwritableFolderReportsCreationFailure() {
 void TestDatabase::nonDatabaseFileIsLeftUntouched() {
     TestEnv env;
     anglais = 1;
+    database_path = env.root();
+    writeSoftwareValue(QStringLiteral("Path_Database"), database_path);
     const QByteArray content("A note I saved under the wrong name.\n");
     QFile file(database_file_path());
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -161,12 +194,107 @@ void TestDatabase::nonDatabaseFileIsLeftUntouched() {
     file.close();
     OpenDatabase db;
     QVERIFY(!check_database());
-    const QString connection = QStringLiteral("Error during database connection, directory :") + database_path;
-    QVERIFY2(env.sink.lastWarning().startsWith(connection + QStringLiteral("\n\n")), qPrintable(env.sink.lastWarning()));
+    const QString connection =
+        QStringLiteral("Error during database connection, directory :") + database_path;
+    QVERIFY2(env.sink.lastWarning().startsWith(connection + QStringLiteral("\n\n")),
+             qPrintable(env.sink.lastWarning()));
     QCOMPARE(env.sink.warnings.size(), size_t(1));
-    QCOMPARE(softwareValue(QStringLiteral("Path_Database")), netdirpath);
+    // The file may be the user's cellar, damaged: the setting keeps naming it, and no empty
+    // cellar is made anywhere else.
+    QCOMPARE(softwareValue(QStringLiteral("Path_Database")), database_path);
+    QVERIFY(!QFile::exists(QDir(netdirpath).filePath(QStringLiteral("vintrelo.fdb"))));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
+}
+
+// Another program holds the cellar for a moment (a copy tool, an engine of its own): the start
+// says so with the engine's words and ends, and the cellar is there at the next start.
+void TestDatabase::heldDatabaseKeepsItsFolder() {
+    TestEnv env;
+    database_path = env.root();
+    writeSoftwareValue(QStringLiteral("Path_Database"), database_path);
+    {
+        OpenDatabase db;
+        QVERIFY(check_database());
+        addRow(Datamodule1->base_cave, {{"DOMAINE", QStringLiteral("Domaine Tenu")}});
+        ferme_database();
+    }
+    QProcess holder;
+    holder.start(QStringLiteral("isql-fb"),
+                 {QStringLiteral("-q"), QStringLiteral("-u"), database_user, QStringLiteral("-p"),
+                  database_password, database_file_path()});
+    if (!holder.waitForStarted())
+        QSKIP("isql-fb (firebird3.0-utils) is needed to hold the database");
+    holder.write("SELECT 'held' FROM RDB$DATABASE;\n");
+    while (!holder.readAllStandardOutput().contains("held"))
+        QVERIFY2(holder.waitForReadyRead(30000), "the other program could not open the database");
+
+    {
+        OpenDatabase db;
+        QVERIFY(!check_database());
+        QCOMPARE(env.sink.warnings.size(), size_t(1));
+        const QString message = env.sink.lastWarning();
+        QVERIFY2(message.startsWith(
+                     QStringLiteral("Problème de connexion à la base de données, répertoire :") +
+                     database_path + QStringLiteral("\n\n")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("lock")), qPrintable(message));
+        QCOMPARE(softwareValue(QStringLiteral("Path_Database")), database_path);
+        QVERIFY(!QFile::exists(QDir(netdirpath).filePath(QStringLiteral("vintrelo.fdb"))));
+    }
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(30000));
+
+    OpenDatabase db;
+    QVERIFY(check_database());
+    QCOMPARE(column(QStringLiteral("SELECT DOMAINE FROM VTRO_CAVE")), QStringList{"Domaine Tenu"});
+}
+
+// New files declare the character set their texts are written in, so that other tools read the
+// accents; files made without one keep working.
+void TestDatabase::textsCarryTheirCharacterSet() {
+    TestEnv env;
+    {
+        OpenDatabase db;
+        QVERIFY(check_database());
+        QCOMPARE(scalar(QStringLiteral("SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE"))
+                     .toString()
+                     .trimmed(),
+                 QStringLiteral("ISO8859_1"));
+        addRow(Datamodule1->base_cave, {{"APPELLATION", QStringLiteral("Côte-Rôtie")}});
+        ferme_database();
+    }
+    const QString other = toolOutputWithInput(
+        QStringLiteral("isql-fb"),
+        {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-u"),
+         database_user, QStringLiteral("-p"), database_password, database_file_path()},
+        "SELECT APPELLATION FROM VTRO_CAVE;\n");
+    if (other.isEmpty())
+        QSKIP("isql-fb (firebird3.0-utils) is needed to read the file as another tool");
+    QVERIFY2(other.contains(QStringLiteral("Côte-Rôtie")), qPrintable(other));
+
+    // A file of an earlier version, made without a declared character set.
+    const QString older = QDir(env.root()).filePath(QStringLiteral("older"));
+    QVERIFY(QDir().mkpath(older));
+    database_path = older;
+    {
+        fb::ConnectionParams p;
+        p.path = database_file_path();
+        p.user = database_user;
+        p.password = database_password;
+        p.charset.clear();
+        fb::Attachment file = fb::Attachment::create(p);
+        fb::Transaction ddl(file);
+        for (const QString& statement : creationStatements())
+            fb::executeImmediate(ddl, statement);
+        ddl.commit();
+    }
+    OpenDatabase db;
+    QVERIFY(check_database());
+    addRow(Datamodule1->base_cave, {{"APPELLATION", QStringLiteral("Crémant d'Alsace")}});
+    post_database();
+    QCOMPARE(column(QStringLiteral("SELECT APPELLATION FROM VTRO_CAVE")),
+             QStringList{"Crémant d'Alsace"});
 }
 
 void TestDatabase::keysAndGenerators() {
@@ -179,7 +307,8 @@ void TestDatabase::keysAndGenerators() {
     QCOMPARE(Datamodule1->get_next_cle_achat(), p + 1);
     Datamodule1->set_cle(QStringLiteral("GEN_VTRO_CAVE_ID"), 500);
     QCOMPARE(Datamodule1->get_next_cle_cave(), 501);
-    QVERIFY_THROWS_EXCEPTION(fb::Error, Datamodule1->set_cle(QStringLiteral("GEN_VTRO_CAVE_ID TO 0; DROP"), 1));
+    QVERIFY_THROWS_EXCEPTION(
+        fb::Error, Datamodule1->set_cle(QStringLiteral("GEN_VTRO_CAVE_ID TO 0; DROP"), 1));
 
     // A wine appended without a key gets the next one from the trigger.
     FbTable& cave = Datamodule1->base_cave;
@@ -239,24 +368,34 @@ void TestDatabase::translationRoundTrip() {
     TestEnv env;
     OpenDatabase db;
     QVERIFY(check_database());
-    const QString line = QStringLiteral("Cave Principale").leftJustified(50) + QStringLiteral("Casier A").leftJustified(50) +
-                         QStringLiteral(" 3 1 1") + QStringLiteral("Cave Principale").leftJustified(50) +
-                         QStringLiteral("Casier A R3-C1-H1 with a long rack name past 206 ....................");
-    Datamodule1->execSql(QStringLiteral("INSERT INTO VTRO_CAVE (COULEUR, PAYS, NOTE, PLACE) VALUES (?, ?, ?, ?)"),
-                         {QStringLiteral(" Rouge "), QStringLiteral("Espagne"), QVariant(), line + QStringLiteral("\r\n")});
+    const QString line =
+        QStringLiteral("Cave Principale").leftJustified(50) +
+        QStringLiteral("Casier A").leftJustified(50) + QStringLiteral(" 3 1 1") +
+        QStringLiteral("Cave Principale").leftJustified(50) +
+        QStringLiteral("Casier A R3-C1-H1 with a long rack name past 206 ....................");
+    Datamodule1->execSql(
+        QStringLiteral("INSERT INTO VTRO_CAVE (COULEUR, PAYS, NOTE, PLACE) VALUES (?, ?, ?, ?)"),
+        {QStringLiteral(" Rouge "), QStringLiteral("Espagne"), QVariant(),
+         line + QStringLiteral("\r\n")});
     Datamodule1->commitIfIdle();
 
     fr2gb(1);
-    QCOMPARE(column(QStringLiteral("SELECT COULEUR FROM VTRO_COLOUR ORDER BY CLE")), (QStringList{"White", "Red", "Rose"}));
-    QCOMPARE(column(QStringLiteral("SELECT COULEUR || '|' || PAYS FROM VTRO_CAVE")), QStringList{"Red|Spain"});
-    QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM VTRO_CAVE WHERE NOTE IS NULL")), QStringList{"1"});
-    const QString english = Datamodule1->scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).toString();
-    QVERIFY(english.startsWith(QStringLiteral("Main Cellar").leftJustified(50) + QStringLiteral("Casier A")));
+    QCOMPARE(column(QStringLiteral("SELECT COULEUR FROM VTRO_COLOUR ORDER BY CLE")),
+             (QStringList{"White", "Red", "Rose"}));
+    QCOMPARE(column(QStringLiteral("SELECT COULEUR || '|' || PAYS FROM VTRO_CAVE")),
+             QStringList{"Red|Spain"});
+    QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM VTRO_CAVE WHERE NOTE IS NULL")),
+             QStringList{"1"});
+    const QString english =
+        Datamodule1->scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).toString();
+    QVERIFY(english.startsWith(QStringLiteral("Main Cellar").leftJustified(50) +
+                               QStringLiteral("Casier A")));
     QCOMPARE(english.mid(106, 50), QStringLiteral("Main Cellar").leftJustified(50));
 
     fr2gb(0);
     QCOMPARE(column(QStringLiteral("SELECT COULEUR FROM VTRO_CAVE")), QStringList{"Rouge"});
-    QCOMPARE(Datamodule1->scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).toString(), line + QStringLiteral("\r\n"));
+    QCOMPARE(Datamodule1->scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).toString(),
+             line + QStringLiteral("\r\n"));
 }
 
 void TestDatabase::cellarBookQueryFiltersInMemory() {
@@ -264,21 +403,25 @@ void TestDatabase::cellarBookQueryFiltersInMemory() {
     OpenDatabase db;
     QVERIFY(check_database());
     const auto line = [](const QString& cellar, const QString& rack) {
-        return cellar.leftJustified(50) + rack.leftJustified(50) + QStringLiteral(" 1 2 1") + cellar.leftJustified(50) +
-               rack + QStringLiteral("-R1-C2-H1\r\n");
+        return cellar.leftJustified(50) + rack.leftJustified(50) + QStringLiteral(" 1 2 1") +
+               cellar.leftJustified(50) + rack + QStringLiteral("-R1-C2-H1\r\n");
     };
     const QList<QVariantList> wines{
         {QStringLiteral("Rouge"), QStringLiteral("Bordeaux"), QStringLiteral("2005"), 6,
-         line(QStringLiteral("Cave Principale"), QStringLiteral("Casier A")), QStringLiteral("offert par Paul")},
+         line(QStringLiteral("Cave Principale"), QStringLiteral("Casier A")),
+         QStringLiteral("offert par Paul")},
         {QStringLiteral("Blanc"), QStringLiteral("Rhône"), QStringLiteral("2010"), 2,
-         line(QStringLiteral("Cave du Bas"), QStringLiteral("Mur nord")) + line(QStringLiteral("Cave du Bas"), QStringLiteral("Mur nord")),
+         line(QStringLiteral("Cave du Bas"), QStringLiteral("Mur nord")) +
+             line(QStringLiteral("Cave du Bas"), QStringLiteral("Mur nord")),
          QVariant()},
-        {QStringLiteral("Rosé"), QVariant(), QStringLiteral("1999"), 3, QVariant(), QStringLiteral("gigot\r\nagneau")},
+        {QStringLiteral("Rosé"), QVariant(), QStringLiteral("1999"), 3, QVariant(),
+         QStringLiteral("gigot\r\nagneau")},
     };
     for (const QVariantList& w : wines)
-        Datamodule1->execSql(QStringLiteral("INSERT INTO VTRO_CAVE (COULEUR, REGION, MILLESIME, QUANTITE, PLACE, "
-                                            "REMARQUES) VALUES (?, ?, ?, ?, ?, ?)"),
-                             w);
+        Datamodule1->execSql(
+            QStringLiteral("INSERT INTO VTRO_CAVE (COULEUR, REGION, MILLESIME, QUANTITE, PLACE, "
+                           "REMARQUES) VALUES (?, ?, ?, ?, ?, ?)"),
+            w);
     Datamodule1->commitIfIdle();
 
     FbQuery& q = Datamodule1->query_livre;
@@ -332,7 +475,8 @@ void TestDatabase::committedWorkSurvivesAKill() {
 
     OpenDatabase db;
     QVERIFY(check_database());
-    QCOMPARE(column(QStringLiteral("SELECT DOMAINE FROM VTRO_CAVE")), QStringList{"Domaine Survivant"});
+    QCOMPARE(column(QStringLiteral("SELECT DOMAINE FROM VTRO_CAVE")),
+             QStringList{"Domaine Survivant"});
 }
 
 // The child of committedWorkSurvivesAKill.
