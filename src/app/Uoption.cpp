@@ -527,8 +527,11 @@ void TForm_option::select_proxyChange() {
 }
 
 void TForm_option::LMDShapeButton1Click() {
-    saveOptionsKey();
-    saveSoftwareKey();
+    {
+        registry::WriteBatch once; // every option reaches the file in one write
+        saveOptionsKey();
+        saveSoftwareKey();
+    }
     accept();
 }
 

@@ -8,18 +8,18 @@
 #include <QStatusBar>
 
 #include "base/Uglobale.h"
-#include "database/Udata.h"
-#include "database/database.h"
 #include "base/helpers.h"
-#include "menucommands.h"
-#include "menutables.h"
-#include "platform/toolkitlanguage.h"
-#include "platform/icons.h"
-#include "platform/waitcursor.h"
-#include "platform/registry.h"
-#include "platform/ribbon.h"
 #include "base/vocabulary.h"
 #include "base/windowstyle.h"
+#include "database/Udata.h"
+#include "database/database.h"
+#include "menucommands.h"
+#include "menutables.h"
+#include "platform/icons.h"
+#include "platform/registry.h"
+#include "platform/ribbon.h"
+#include "platform/toolkitlanguage.h"
+#include "platform/waitcursor.h"
 
 namespace {
 
@@ -61,7 +61,6 @@ protected:
         painter.drawPath(text);
     }
 };
-
 
 QString programCaption() {
     return QStringLiteral("Vintrelo ") + version_num + QLatin1Char('.') + release_num;
@@ -188,6 +187,7 @@ void TMainForm::LanguageClick() {
         FormShow();
     }
     langue = anglais == 1 ? QStringLiteral("English") : QStringLiteral("Francais");
+    registry::WriteBatch once;
     registry::Key options;
     if (options.open(kOptionsKey, true))
         options.writeString(QStringLiteral("Language"), langue);

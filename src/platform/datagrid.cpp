@@ -373,6 +373,7 @@ QString DataGrid::layoutKey(const QString& listName) {
 
 void DataGrid::saveLayout(const QString& listName) const {
     const QString path = layoutKey(listName);
+    registry::WriteBatch once;
     // Values of columns the grid no longer has must not survive the save.
     registry::deleteKey(path);
     registry::Key key;

@@ -169,6 +169,7 @@ void HeaderList::setSortable(bool on) {
 
 void HeaderList::saveWidths(const QString& listName) const {
     const QString path = kGridRoot + listName;
+    registry::WriteBatch once;
     registry::deleteKey(path);
     registry::Key key;
     if (!key.open(path, true))

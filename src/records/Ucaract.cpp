@@ -227,6 +227,7 @@ bool TForm_caract::locateAppellation() {
 }
 
 void TForm_caract::LMDShapeButton1Click() {
+    registry::WriteBatch once;
     registry::Key key;
     if (key.open(widthsKey, true)) {
         for (int c = 0; c < 2; ++c) {

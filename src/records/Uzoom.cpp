@@ -11,6 +11,7 @@
 #include "database/Udata.h"
 #include "platform/datecombo.h"
 #include "platform/headerlist.h"
+#include "platform/registry.h"
 #include "winefields.h"
 #include "winehistory.h"
 #include "winenavigation.h"
@@ -169,6 +170,7 @@ void TForm_zoom::done(int result) {
 }
 
 void TForm_zoom::saveWidths() const {
+    registry::WriteBatch once;
     place->saveWidths(zoomWidthKeys);
     liste_history->saveWidths(historyWidthKey);
 }

@@ -18,6 +18,7 @@
 #include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "platform/headerlist.h"
+#include "platform/registry.h"
 #include "storage/placement.h"
 
 using placement::Cell;
@@ -249,6 +250,7 @@ void WinePlacement::loadWidths(const PlacementWidthKeys& keys) {
 }
 
 void WinePlacement::saveWidths(const PlacementWidthKeys& keys) const {
+    registry::WriteBatch once;
     liste_location_libre->saveWidths(keys.free);
     liste_location->saveWidths(keys.placed);
     liste_emplacement_range->saveWidths(keys.freeText);

@@ -611,7 +611,10 @@ void TestOptions::okReopensTheDatabase() {
     QVERIFY(query.active());
 
     TForm_option form;
+    const int rewrites = registry::fileRewrites();
     form.okButton->click();
+    // Every option of both keys reaches the settings file in one write.
+    QCOMPARE(registry::fileRewrites(), rewrites + 1);
 
     QCOMPARE(warningTexts(w.env.sink), QStringList());
     // Reconnecting closes every dataset; the tables are open again on the same file.

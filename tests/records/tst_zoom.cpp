@@ -954,7 +954,10 @@ void TestZoom::widthsSavedByOkOnly() {
         form.show();
         form.liste_history->setColumnWidth(1, 95);
         form.place->liste_location->setColumnWidth(1, 140);
+        const int rewrites = registry::fileRewrites();
         form.LMDShapeButton1Click();
+        // The four lists' widths reach the settings file in one write.
+        QCOMPARE(registry::fileRewrites(), rewrites + 1);
     }
     QCOMPARE(registryValue(QStringLiteral("List_Zoomhistory"), QStringLiteral("1")),
              QStringLiteral("Quantité,95"));
