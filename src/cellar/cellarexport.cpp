@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <charconv>
 #include <cmath>
@@ -14,12 +15,11 @@
 #include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "platform/filechooser.h"
-#include "platform/workbook.h"
 #include "platform/waitcursor.h"
+#include "platform/workbook.h"
 #include "storage/placement.h"
 
 namespace {
-
 
 bool isEmptyValue(const QVariant& value) {
     return !value.isValid() || value.isNull();
@@ -79,6 +79,20 @@ QString withoutExportEnding(const QString& name) {
 
 } // namespace
 
+QString fileDateFormat(const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
+    format.replace(shortYear, QStringLiteral("yyyy"));
+    return format;
+}
+
+QString workbookDateFormat(const QLocale& locale) {
+    // Months are "m" there; a date format has no minutes to confuse them with.
+    QString format = fileDateFormat(locale);
+    format.replace(QLatin1Char('M'), QLatin1Char('m'));
+    return format;
+}
+
 QString controle_virgule(const QString& text) {
     QString out = text;
     out.replace(QLatin1Char(';'), QLatin1Char('.'));
@@ -127,7 +141,7 @@ QString exportField(const ExportColumn& column, const QVariant& value) {
         return isEmptyValue(value) ? QString() : numberText(value.toDouble());
     case ExportRule::Date: {
         const QDate date = isEmptyValue(value) ? QDate(1899, 12, 30) : value.toDate();
-        return date.toString(QString::fromLatin1(file_date_format));
+        return QLocale().toString(date, fileDateFormat());
     }
     case ExportRule::Placements:
         return placementsText(value);
@@ -181,8 +195,7 @@ bool export_texte(const ExportDescription& description, const ExportRows& rows, 
 
 bool export_excel(const ExportDescription& description, const ExportRows& rows, const QString& path,
                   QString& error) {
-    Workbook book(path, byLanguage(description.sheetFr, description.sheetEn),
-                  QString::fromLatin1(workbook_date_format));
+    Workbook book(path, byLanguage(description.sheetFr, description.sheetEn), workbookDateFormat());
     QStringList titles;
     for (size_t c = 0; c < description.columns.size(); ++c) {
         const ExportColumn& column = description.columns[c];

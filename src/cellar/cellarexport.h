@@ -9,6 +9,7 @@
 // 1, one record per following row; text cells hold the stored text as it is.
 
 #include <QByteArray>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -16,10 +17,12 @@
 class QWidget;
 class TDatamodule1;
 
-// The short date format of the files the program writes, and the first one the import reads.
-inline constexpr const char* file_date_format = "dd/MM/yyyy";
+// The date format of the files the program writes and the import reads: the system's short date
+// format, its year written in four digits so that 1899 and 1999 stay apart ("M/d/yy" is written
+// "M/d/yyyy", "dd/MM/yyyy" stays as it is).
+QString fileDateFormat(const QLocale& locale = QLocale());
 // The same in the spreadsheet's number-format language.
-inline constexpr const char* workbook_date_format = "dd/mm/yyyy";
+QString workbookDateFormat(const QLocale& locale = QLocale());
 
 // How a field is written. The workbook cell follows from it: Integer an integer cell, Number a
 // floating-point cell, Date a date cell, every other rule a text cell.
@@ -29,7 +32,7 @@ enum class ExportRule {
     Remark,      // each line of the memo with its ";" replaced, followed by "."; no line break
     Integer,     // decimal integer; nothing for an empty value
     Number,      // "." as decimal point, the shortest form that reads back the stored value
-    Date,        // file_date_format; an empty date as day zero, 30/12/1899
+    Date,        // fileDateFormat(); an empty date as day zero, 30 December 1899
     Placements,  // one placement entry per line of a PLACE memo, joined without separator
 };
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 #include <cmath>
@@ -35,7 +36,6 @@ QString fromWindows1252(const QByteArray& bytes) {
     }
     return text;
 }
-
 
 // The names of a reference list as the import compares them: trimmed, case folded.
 QString folded(const QString& text) {
@@ -121,7 +121,8 @@ QVariant priceOf(const std::optional<ImportField>& field) {
     c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
     const double price = c.toDouble(field->text.trimmed(), &ok);
-    return ok && std::isfinite(price) ? QVariant(price) : QVariant();
+    // A price the database cannot hold ("1e39") is as unreadable as "12,50".
+    return ok && fb::isStorableFloat(price) ? QVariant(price) : QVariant();
 }
 
 // A member of a reference list: its trimmed text, or `otherwise`.
@@ -302,13 +303,28 @@ ImportText decodeImportText(const QByteArray& bytes) {
     return text;
 }
 
-std::optional<QDate> importDate(const QString& field) {
+std::optional<QDate> importDate(const QString& field, const QLocale& locale) {
     const QString text = field.trimmed();
     if (text.size() <= 6)
         return std::nullopt;
-    QDate date = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+    // The system's short date format as the export writes it, with one-digit days and months
+    // accepted; then ISO 8601, which reads the same everywhere; then the system's own
+    // two-digit year.
+    static const QRegularExpression twoDigitDay(QStringLiteral("(?<!d)dd(?!d)"));
+    static const QRegularExpression twoDigitMonth(QStringLiteral("(?<!M)MM(?!M)"));
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
+    QString loose = fileDateFormat(locale);
+    loose.replace(twoDigitDay, QStringLiteral("d")).replace(twoDigitMonth, QStringLiteral("M"));
+    QDate date = locale.toDate(text, loose);
+    if (!date.isValid())
+        date = QDate::fromString(text, Qt::ISODate);
     if (!date.isValid()) {
-        date = QDate::fromString(text, QStringLiteral("d/M/yy"));
+        QString twoDigits = locale.dateFormat(QLocale::ShortFormat);
+        twoDigits.replace(twoDigitDay, QStringLiteral("d"))
+            .replace(twoDigitMonth, QStringLiteral("M"));
+        if (!twoDigits.contains(shortYear))
+            twoDigits = QString(loose).replace(QStringLiteral("yyyy"), QStringLiteral("yy"));
+        date = locale.toDate(text, twoDigits);
         if (!date.isValid())
             return std::nullopt;
         // A two-digit year falls within 50 years before this year and 49 after it.
@@ -317,9 +333,10 @@ std::optional<QDate> importDate(const QString& field) {
         if (year < base)
             year += 100;
         date = QDate(year, date.month(), date.day());
-        if (!date.isValid())
-            return std::nullopt;
     }
+    // A day the database cannot hold (a negative year, say) is as unreadable as no date.
+    if (!fb::isStorableDate(date))
+        return std::nullopt;
     return date;
 }
 
@@ -398,6 +415,8 @@ ImportSummary importfile(const QString& path) {
         return summary;
     };
 
+    // The line being posted when the engine refused, so that the user can find it.
+    int failedLine = 0;
     try {
         const ReferenceLists lists = loadReferenceLists(dm);
         ActionScope action(dm);
@@ -407,8 +426,10 @@ ImportSummary importfile(const QString& path) {
             for (qsizetype i = 0; i < text.lines.size() && fileError.isEmpty(); ++i) {
                 const LineResult result = convertLine(text.lines[i], lists);
                 if (result.accepted) {
+                    failedLine = static_cast<int>(i) + 1;
                     insert.bindAll(result.values);
                     insert.execute();
+                    failedLine = 0;
                     ++summary.accepted;
                 } else {
                     fileError = reject(static_cast<int>(i) + 1, result,
@@ -422,7 +443,12 @@ ImportSummary importfile(const QString& path) {
     } catch (const fb::Error& e) {
         busy.release();
         summary.accepted = 0;
-        err(databaseErrorText(e) + QStringLiteral("\n\n") +
+        const QString where =
+            failedLine > 0
+                ? byLanguage(QStringLiteral("Erreur ligne "), QStringLiteral("Error line ")) +
+                      QString::number(failedLine) + QStringLiteral("\n\n")
+                : QString();
+        err(where + databaseErrorText(e) + QStringLiteral("\n\n") +
                 byLanguage(QStringLiteral("Rien n'a été importé."),
                            QStringLiteral("Nothing was imported.")),
             0);

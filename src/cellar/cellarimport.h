@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -50,9 +51,11 @@ struct ImportText {
 };
 ImportText decodeImportText(const QByteArray& bytes);
 
-// The purchase date of a line: "15/03/2010" (day, month, year; one-digit day and month and a
-// two-digit year accepted). Texts of 6 characters or fewer, or that are no date, give none.
-std::optional<QDate> importDate(const QString& field);
+// The purchase date of a line, in the system's short date format as the export writes it
+// (one-digit day and month accepted, and the system's two-digit year), or in ISO 8601
+// ("2010-04-03"). Texts of 6 characters or fewer, texts that are no date, and days outside the
+// years the database holds (1 to 9999) give none.
+std::optional<QDate> importDate(const QString& field, const QLocale& locale = QLocale());
 
 struct ImportSummary {
     int accepted = 0;

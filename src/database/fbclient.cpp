@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <cmath>
 #include <cstring>
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <limits>
 #include <optional>
 
 using namespace Firebird;
@@ -138,6 +140,14 @@ EncodingError::EncodingError(const QString& value, QChar offending)
     : Error(QStringLiteral("The character \"%1\" cannot be stored (ISO 8859-1) in: %2")
                 .arg(offending, value)),
       value_(value), offending_(offending) {}
+
+bool isStorableDate(const QDate& date) {
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
+
+bool isStorableFloat(double value) {
+    return std::isfinite(value) && std::fabs(value) <= double(std::numeric_limits<float>::max());
+}
 
 QChar firstNonLatin1(const QString& text) {
     for (const QChar c : text) {
@@ -470,9 +480,16 @@ void Statement::bind(int index, const QVariant& value) {
         *reinterpret_cast<qint64*>(at) =
             scale == 0 ? value.toLongLong() : qRound64(value.toDouble() * factor);
         break;
-    case SQL_FLOAT:
-        *reinterpret_cast<float*>(at) = static_cast<float>(value.toDouble());
+    case SQL_FLOAT: {
+        // Beyond single precision the engine would keep an infinity, which every later sum
+        // and every reader would then trip over.
+        const double number = value.toDouble();
+        if (!isStorableFloat(number))
+            throw Error(
+                QStringLiteral("The number %1 is beyond what the database can hold").arg(number));
+        *reinterpret_cast<float*>(at) = static_cast<float>(number);
         break;
+    }
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
         *reinterpret_cast<double*>(at) = value.toDouble();
@@ -484,6 +501,10 @@ void Statement::bind(int index, const QVariant& value) {
             isNull = -1;
             break;
         }
+        if (!isStorableDate(date))
+            throw Error(QStringLiteral("The date %1 is outside the years 1 to 9999 that the "
+                                       "database can hold")
+                            .arg(date.toString(Qt::ISODate)));
         *reinterpret_cast<ISC_DATE*>(at) = static_cast<ISC_DATE>(firebirdEpoch.daysTo(date));
         break;
     }

@@ -8,6 +8,7 @@
 // names show it, nobody else swallows it.
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -48,6 +49,11 @@ private:
     QString value_;
     QChar offending_;
 };
+
+// Whether a DATE column can hold the day: years 1 to 9999.
+bool isStorableDate(const QDate& date);
+// Whether a FLOAT column can hold the number: finite, and within single precision.
+bool isStorableFloat(double value);
 
 // Encodes to ISO 8859-1, throwing EncodingError for a character that has no place there.
 QByteArray toLatin1Checked(const QString& text);

@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -29,19 +33,36 @@ QByteArray sheetNameOf(const QString& name) {
 
 } // namespace
 
+// A new empty file beside the target, made as any new file of the user is (its permissions are
+// what the umask leaves); libxlsxwriter then writes into it and keeps them.
+QString Workbook::reserveTemporary(const QString& target) {
+    const QFileInfo info(target);
+    const QString stem = info.absolutePath() + QStringLiteral("/.") + info.fileName() + u'.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = stem +
+                             QString::number(QRandomGenerator::global()->generate() % 1000000) +
+                             QStringLiteral(".tmp");
+        const QByteArray bytes = QFile::encodeName(name);
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+            return {};
+        }
+    }
+    fail(QStringLiteral("no temporary name is free in %1").arg(info.absolutePath()));
+    return {};
+}
+
 Workbook::Workbook(const QString& path, const QString& sheetName, const QString& dateFormat)
     : path_(QFileInfo(path).absoluteFilePath()), dateFormat_(dateFormat) {
-    const QFileInfo target(path_);
     // Reserve a name of our own next to the target; libxlsxwriter writes it at save().
-    QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                           QStringLiteral(".XXXXXX"));
-    reserve.setAutoRemove(false);
-    if (!reserve.open()) {
-        fail(reserve.errorString());
+    temporary_ = reserveTemporary(path_);
+    if (temporary_.isEmpty())
         return;
-    }
-    temporary_ = reserve.fileName();
-    reserve.close();
 
     const QByteArray file = QFile::encodeName(temporary_);
     book_ = workbook_new(file.constData());

@@ -41,6 +41,7 @@ public:
 
 private:
     void fail(const QString& text);
+    QString reserveTemporary(const QString& target);
 
     QString path_;
     QString temporary_;

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include "base/Uglobale.h"
@@ -177,6 +178,8 @@ QString sheetXml(const QString& path) {
 class TestCellarExport : public QObject {
     Q_OBJECT
 private slots:
+    // The files of these cases are written as on a French system.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
     void textLine_data();
     void textLine();
     void exportFlow_data();
@@ -184,6 +187,9 @@ private slots:
     void workbookReadsBack_data();
     void workbookReadsBack();
     void textExportImportsBack();
+    void datesFollowTheSystemFormat_data();
+    void datesFollowTheSystemFormat();
+    void workbookKeepsTheUsersPermissions();
 };
 
 void TestCellarExport::textLine_data() {
@@ -429,6 +435,68 @@ void TestCellarExport::textExportImportsBack() {
                                     .arg(c, actual.toString(), expected.toString())));
         }
     }
+}
+
+// Dates are written in the system's short date format with the year in full, and read back as
+// the same day by the import on the same system.
+void TestCellarExport::datesFollowTheSystemFormat_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("dayZero");
+    QTest::addColumn<QString>("workbook");
+    QTest::newRow("French") << "fr_FR"
+                            << "04/03/2010"
+                            << "30/12/1899"
+                            << "dd/mm/yyyy";
+    QTest::newRow("American") << "en_US"
+                              << "3/4/2010"
+                              << "12/30/1899"
+                              << "m/d/yyyy";
+    QTest::newRow("German") << "de_DE"
+                            << "04.03.2010"
+                            << "30.12.1899"
+                            << "dd.mm.yyyy";
+    QTest::newRow("Japanese") << "ja_JP"
+                              << "2010/03/04"
+                              << "1899/12/30"
+                              << "yyyy/mm/dd";
+}
+
+void TestCellarExport::datesFollowTheSystemFormat() {
+    QFETCH(QString, locale);
+    QFETCH(QString, written);
+    QFETCH(QString, dayZero);
+    QFETCH(QString, workbook);
+    QLocale::setDefault(QLocale(locale));
+    const ExportColumn date{QStringLiteral("DATE_ACHAT"), ExportRule::Date, QString(), QString()};
+    const QString march4 = exportField(date, QDate(2010, 3, 4));
+    const QString none = exportField(date, QVariant());
+    const QString sheetFormat = workbookDateFormat();
+    const std::optional<QDate> readBack = importDate(march4);
+    const std::optional<QDate> zeroBack = importDate(none);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    QCOMPARE(march4, written);
+    QCOMPARE(none, dayZero);
+    QCOMPARE(sheetFormat, workbook);
+    QCOMPARE(readBack.value_or(QDate()), QDate(2010, 3, 4));
+    QCOMPARE(zeroBack.value_or(QDate()), QDate(1899, 12, 30));
+}
+
+// Both forms of the export are made as any new file of the user is: with the permissions the
+// user's umask leaves.
+void TestCellarExport::workbookKeepsTheUsersPermissions() {
+    Fixture fx;
+    QVERIFY(fx.ready);
+    fx.addWines();
+    const mode_t mask = ::umask(0027);
+    const bool workbook = exportfile(cellarExport(), fx.file(QStringLiteral("cave")), 2);
+    const bool text = exportfile(cellarExport(), fx.file(QStringLiteral("cave")), 1);
+    ::umask(mask);
+    QVERIFY(workbook && text);
+    const QFile::Permissions expected = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    const QFile::Permissions user = QFile::ReadUser | QFile::WriteUser;
+    QCOMPARE(QFile::permissions(fx.file(QStringLiteral("cave.xlsx"))) & ~user, expected);
+    QCOMPARE(QFile::permissions(fx.file(QStringLiteral("cave.txt"))) & ~user, expected);
 }
 
 QTEST_MAIN(TestCellarExport)

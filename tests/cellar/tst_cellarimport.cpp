@@ -108,12 +108,17 @@ const QByteArray sample =
 class TestCellarImport : public QObject {
     Q_OBJECT
 private slots:
+    // The files of these cases are written as on a French system.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
     void fieldReader_data();
     void fieldReader();
     void decodeText_data();
     void decodeText();
     void oneLine_data();
     void oneLine();
+    void datesFollowTheSystemFormat_data();
+    void datesFollowTheSystemFormat();
+    void engineRefusalNamesTheLine();
     void rejectedLinesKeepTheirOwnFile();
     void manyRejectionsCanBeSilenced();
     void importingASideFileKeepsIt_data();
@@ -267,6 +272,20 @@ void TestCellarImport::oneLine_data() {
         << QByteArray("Rouge;;;;;;;;;;31/02/2010;") << Values{{"DATE_ACHAT", "<null>"}};
     QTest::newRow("day zero") << QByteArray("Rouge;;;;;;;;;;30/12/1899;")
                               << Values{{"DATE_ACHAT", "1899-12-30"}};
+    QTest::newRow("ISO 8601 date")
+        << QByteArray("Rouge;;;;;;;;;;2010-04-03;") << Values{{"DATE_ACHAT", "2010-04-03"}};
+    // Days and numbers the database cannot hold are unreadable values of their line; they
+    // neither stop the import nor reach the table.
+    QTest::newRow("negative year")
+        << QByteArray("Rouge;;;;;;;;;;1/1/-0001;") << Values{{"DATE_ACHAT", "<null>"}};
+    QTest::newRow("year 0") << QByteArray("Rouge;;;;;;;;;;1/1/0000;")
+                            << Values{{"DATE_ACHAT", "<null>"}};
+    QTest::newRow("price beyond single precision")
+        << QByteArray("Rouge;;;;;;;;;1e39;") << Values{{"PRIX_ACHAT", "<null>"}};
+    QTest::newRow("price just beyond single precision")
+        << QByteArray("Rouge;;;;;;;;;3.5e38;") << Values{{"PRIX_ACHAT", "<null>"}};
+    QTest::newRow("price inf") << QByteArray("Rouge;;;;;;;;;inf;")
+                               << Values{{"PRIX_ACHAT", "<null>"}};
     QTest::newRow("remark of 100 characters")
         << QByteArray("Rouge;France;Bordeaux;Pauillac;2005;Dom;Own;") + QByteArray(100, 'r') +
                QByteArray(";6;12.5;15/03/2010;Caviste;2015;Bon;Bouteille;")
@@ -296,6 +315,84 @@ void TestCellarImport::oneLine() {
     QVERIFY(!QFile::exists(path));
     QCOMPARE(contents(fx.file("Import.sav")), line + "\r\n");
     QVERIFY(!QFile::exists(fx.file("import.err")));
+}
+
+// The dates are read in the system's short date format, whatever order it gives day and month,
+// as the export writes them; ISO 8601 dates are read everywhere.
+void TestCellarImport::datesFollowTheSystemFormat_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");
+    const QDate april3(2010, 4, 3);
+    QTest::newRow("month first") << "en_US"
+                                 << "03/04/2010" << QDate(2010, 3, 4);
+    QTest::newRow("day first") << "fr_FR"
+                               << "03/04/2010" << april3;
+    QTest::newRow("month first, one digit") << "en_US"
+                                            << "4/3/2010" << april3;
+    QTest::newRow("month first, two-digit year") << "en_US"
+                                                 << "04/03/10" << april3;
+    QTest::newRow("day first, two-digit year") << "fr_FR"
+                                               << "03/04/10" << april3;
+    QTest::newRow("dots") << "de_DE"
+                          << "3.4.2010" << april3;
+    QTest::newRow("dots, two-digit year") << "de_DE"
+                                          << "03.04.10" << april3;
+    QTest::newRow("year first") << "ja_JP"
+                                << "2010/04/03" << april3;
+    QTest::newRow("month by name") << "C"
+                                   << "3 Apr 2010" << april3;
+    QTest::newRow("ISO anywhere") << "en_US"
+                                  << "2010-04-03" << april3;
+    QTest::newRow("ISO in French") << "fr_FR"
+                                   << "2010-04-03" << april3;
+    QTest::newRow("day zero, month first") << "en_US"
+                                           << "12/30/1899" << QDate(1899, 12, 30);
+    QTest::newRow("no such day") << "en_US"
+                                 << "2/31/2010" << QDate();
+    QTest::newRow("day first read month first") << "en_US"
+                                                << "15/03/2010" << QDate();
+    QTest::newRow("negative year") << "fr_FR"
+                                   << "1/1/-0001" << QDate();
+    QTest::newRow("ISO negative year") << "en_US"
+                                       << "-0001-01-01" << QDate();
+    QTest::newRow("six characters") << "en_US"
+                                    << "4/3/10" << QDate();
+}
+
+void TestCellarImport::datesFollowTheSystemFormat() {
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    const std::optional<QDate> read = importDate(text, QLocale(locale));
+    QCOMPARE(read.value_or(QDate()), expected);
+}
+
+// The engine refusing one line stops the import as one action (nothing of it stays), and the
+// user is told which line it was.
+void TestCellarImport::engineRefusalNamesTheLine() {
+    Fixture fx;
+    QVERIFY(fx.ready);
+    Datamodule1->execSql(
+        QStringLiteral("CREATE EXCEPTION REFUSED 'refused by a rule of the file'"));
+    Datamodule1->commitIfIdle();
+    Datamodule1->execSql(
+        QStringLiteral("CREATE TRIGGER REFUSE_ONE FOR VTRO_CAVE BEFORE INSERT AS BEGIN "
+                       "IF (NEW.DOMAINE = 'Refusé') THEN EXCEPTION REFUSED; END"));
+    Datamodule1->commitIfIdle();
+    const QByteArray original = "Rouge;;;;;Un;\r\nRouge;;;;;Deux;\r\nRouge;;;;;Refus\xe9;\r\n";
+    const QString path = fx.write(QStringLiteral("cave.txt"), original);
+
+    QVERIFY(!fx.import(path));
+
+    QCOMPARE(fx.env.sink.warnings.size(), size_t(1));
+    const QString message = fx.env.sink.lastWarning();
+    QVERIFY2(message.startsWith(QStringLiteral("Erreur ligne 3\n\n")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("refused by a rule of the file")),
+             qPrintable(message));
+    QVERIFY(message.endsWith(QStringLiteral("Rien n'a été importé.")));
+    QCOMPARE(wines().size(), 0);
+    QCOMPARE(contents(path), original);
 }
 
 void TestCellarImport::rejectedLinesKeepTheirOwnFile() {

@@ -18,10 +18,12 @@ fb::ConnectionParams paramsFor(const QString& path) {
 void createSample(const QString& path) {
     fb::Attachment att = fb::Attachment::create(paramsFor(path));
     fb::Transaction ddl(att);
-    fb::executeImmediate(ddl, QStringLiteral(
-        "CREATE TABLE T (CLE INTEGER NOT NULL, NOM VARCHAR(10), AN CHAR(4), PRIX FLOAT, "
-        "D DATE, MEMO BLOB SUB_TYPE 1 SEGMENT SIZE 80, IMG BLOB SUB_TYPE 0 SEGMENT SIZE 80, "
-        "PRIMARY KEY(CLE))"));
+    fb::executeImmediate(
+        ddl,
+        QStringLiteral(
+            "CREATE TABLE T (CLE INTEGER NOT NULL, NOM VARCHAR(10), AN CHAR(4), PRIX FLOAT, "
+            "D DATE, MEMO BLOB SUB_TYPE 1 SEGMENT SIZE 80, IMG BLOB SUB_TYPE 0 SEGMENT SIZE 80, "
+            "PRIMARY KEY(CLE))"));
     ddl.commit();
 }
 
@@ -33,6 +35,8 @@ private slots:
     void roundTripsEveryColumnKind();
     void refusesWhatTheColumnCannotHold_data();
     void refusesWhatTheColumnCannotHold();
+    void refusesNumbersAndDaysBeyondTheColumn_data();
+    void refusesNumbersAndDaysBeyondTheColumn();
     void rollbackLeavesNothing();
     void reportsEngineTextForNonDatabase();
     void backupAndRestore();
@@ -49,15 +53,16 @@ void TestFbClient::roundTripsEveryColumnKind() {
         QByteArray picture(200000, '\0');
         for (int i = 0; i < picture.size(); ++i)
             picture[i] = static_cast<char>(i * 7);
-        ins.bindAll({1, QStringLiteral("Château"), QStringLiteral("05"), 12.5,
-                     QDate(2004, 2, 29), QStringLiteral("ligne 1\r\nligne 2 é"), picture});
+        ins.bindAll({1, QStringLiteral("Château"), QStringLiteral("05"), 12.5, QDate(2004, 2, 29),
+                     QStringLiteral("ligne 1\r\nligne 2 é"), picture});
         ins.execute();
         ins.bindAll({2, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
         ins.execute();
         tr.commit();
     }
     fb::Transaction tr(att);
-    fb::Statement sel(tr, QStringLiteral("SELECT CLE, NOM, AN, PRIX, D, MEMO, IMG FROM T ORDER BY CLE"));
+    fb::Statement sel(
+        tr, QStringLiteral("SELECT CLE, NOM, AN, PRIX, D, MEMO, IMG FROM T ORDER BY CLE"));
     QVERIFY(sel.fetch());
     QCOMPARE(sel.value(QStringLiteral("nom")).toString(), QStringLiteral("Château"));
     QCOMPARE(sel.value(2).toString(), QStringLiteral("05  ")); // CHAR(4) pads with blanks
@@ -66,7 +71,8 @@ void TestFbClient::roundTripsEveryColumnKind() {
     QCOMPARE(sel.value(5).toString(), QStringLiteral("ligne 1\r\nligne 2 é"));
     const QByteArray img = sel.value(6).toByteArray();
     QCOMPARE(img.size(), 200000);
-    QCOMPARE(static_cast<unsigned char>(img.at(199999)), static_cast<unsigned char>((199999 * 7) & 0xFF));
+    QCOMPARE(static_cast<unsigned char>(img.at(199999)),
+             static_cast<unsigned char>((199999 * 7) & 0xFF));
     QVERIFY(sel.fetch());
     for (int c = 1; c < 7; ++c)
         QVERIFY2(sel.value(c).isNull(), qPrintable(sel.columnName(c)));
@@ -103,6 +109,55 @@ void TestFbClient::refusesWhatTheColumnCannotHold() {
         QVERIFY(e.text().contains(QStringLiteral("truncation")));
     }
     QVERIFY(thrown);
+}
+
+// A number beyond single precision would be kept as an infinity, and a day outside the years
+// 1 to 9999 refused only at the commit: both are refused where they are bound.
+void TestFbClient::refusesNumbersAndDaysBeyondTheColumn_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("largest float") << "PRIX" << QVariant(3.4e38) << false;
+    QTest::newRow("beyond float") << "PRIX" << QVariant(3.5e38) << true;
+    QTest::newRow("far beyond") << "PRIX" << QVariant(-1e39) << true;
+    QTest::newRow("infinity") << "PRIX" << QVariant(qInf()) << true;
+    QTest::newRow("not a number") << "PRIX" << QVariant(qQNaN()) << true;
+    QTest::newRow("year 1") << "D" << QVariant(QDate(1, 1, 1)) << false;
+    QTest::newRow("year 9999") << "D" << QVariant(QDate(9999, 12, 31)) << false;
+    QTest::newRow("year -1") << "D" << QVariant(QDate(-1, 1, 1)) << true;
+    QTest::newRow("year 10000") << "D" << QVariant(QDate(10000, 1, 1)) << true;
+}
+
+void TestFbClient::refusesNumbersAndDaysBeyondTheColumn() {
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(bool, refused);
+    TestEnv env;
+    const QString path = env.root() + QStringLiteral("/n.fdb");
+    createSample(path);
+    fb::Attachment att = fb::Attachment::attach(paramsFor(path));
+    {
+        fb::Transaction tr(att);
+        fb::Statement ins(tr, QStringLiteral("INSERT INTO T (CLE, %1) VALUES (1, ?)").arg(column));
+        bool thrown = false;
+        try {
+            ins.bind(0, value);
+            ins.execute();
+        } catch (const fb::Error&) {
+            thrown = true;
+        }
+        QCOMPARE(thrown, refused);
+        tr.commit();
+    }
+    if (refused)
+        return;
+    fb::Transaction tr(att);
+    fb::Statement sel(tr, QStringLiteral("SELECT %1 FROM T").arg(column));
+    QVERIFY(sel.fetch());
+    if (column == QLatin1String("D"))
+        QCOMPARE(sel.value(0).toDate(), value.toDate());
+    else
+        QVERIFY(qAbs(sel.value(0).toDouble() / value.toDouble() - 1) < 1e-6);
 }
 
 void TestFbClient::rollbackLeavesNothing() {
