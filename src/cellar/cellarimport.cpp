@@ -16,6 +16,7 @@
 #include "base/vocabulary.h"
 #include "cellarexport.h"
 #include "database/Udata.h"
+#include "database/importlog.h"
 #include "platform/waitcursor.h"
 
 namespace {
@@ -230,6 +231,18 @@ bool removeFile(const QString& path, QString& error) {
     return false;
 }
 
+QString alreadyImportedQuestion(const ImportRecord& earlier) {
+    return byLanguage(
+               QStringLiteral("Ce fichier a déjà été importé le %1 (%2, %3 vin(s) ajouté(s)).\n\n"
+                              "L'importer de nouveau ajouterait ses vins une seconde fois. "
+                              "Voulez-vous l'importer de nouveau ?"),
+               QStringLiteral("This file was already imported on %1 (%2, %3 wine(s) added).\n\n"
+                              "Importing it again would add its wines a second time. Do you "
+                              "want to import it again?"))
+        .arg(QLocale().toString(earlier.date, QLocale::ShortFormat), earlier.fileName)
+        .arg(earlier.lines);
+}
+
 QString summaryText(const ImportSummary& summary) {
     return byLanguage(QStringLiteral("%1 ligne(s) importée(s) avec succès\n\n%2 ligne(s) en échec"),
                       QStringLiteral("%1 line(s) imported with success\n\n%2 line(s) canceled"))
@@ -364,6 +377,21 @@ ImportSummary importfile(const QString& path) {
         return summary;
     }
 
+    TDatamodule1& dm = *Datamodule1;
+    // A file whose wines are already in the cellar (imported before, or imported just before
+    // a crash left it under its name) would add them twice: the user decides.
+    const QString digest = importDigest(bytes);
+    try {
+        if (const std::optional<ImportRecord> earlier = findImport(dm, digest)) {
+            if (confirm(alreadyImportedQuestion(*earlier)) != confirm_yes)
+                return summary;
+        }
+        prepareImportLog(dm);
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+        return summary;
+    }
+
     // The user's own copy is never moved away when it is the file that was chosen.
     const bool keepChosen = sameFile(path, saveFile);
     // The error file of this import would overwrite the file being read: put it aside first.
@@ -376,7 +404,6 @@ ImportSummary importfile(const QString& path) {
         }
     }
 
-    TDatamodule1& dm = *Datamodule1;
     WaitCursor busy;
     bool quiet = false;
     // Shows a refused line and keeps it in the error file; the system's reason when the error
@@ -437,6 +464,10 @@ ImportSummary importfile(const QString& path) {
                 }
             }
         }
+        // In the same transaction as the wines: they and the record of their file are kept
+        // together or not at all.
+        if (summary.accepted > 0)
+            recordImport(dm, digest, {chosen.fileName(), QDate::currentDate(), summary.accepted});
         action.commit();
         if (!fileError.isEmpty())
             return stop(fileError);

@@ -4,10 +4,13 @@
 // colour is unknown (or which holds a character the database cannot store) is refused, shown,
 // and kept in "import.err" beside the file, which then takes the imported file's name.
 //
-// Durability: one import is one transaction, posted through one prepared statement. When the
-// engine fails, nothing of the import stays and the file keeps its name, so importing it again
-// adds no wine twice. When a side file cannot be written or renamed, the wines posted so far
-// are kept and the user is told how many, with the system's reason.
+// Durability: one import is one transaction, posted through one prepared statement, which also
+// records the digest of the file. When the engine fails, nothing of the import stays and the
+// file keeps its name. When the program ends between the commit and the renaming of the file
+// (a crash, a kill), the file keeps its name but the database knows it: importing it again asks
+// first, so its wines are neither lost nor added twice without the user's word. When a side
+// file cannot be written or renamed, the wines posted so far are kept and the user is told how
+// many, with the system's reason.
 
 #include <QByteArray>
 #include <QDate>

@@ -119,6 +119,7 @@ private slots:
     void datesFollowTheSystemFormat_data();
     void datesFollowTheSystemFormat();
     void engineRefusalNamesTheLine();
+    void fileImportedBeforeACrashIsAskedAbout();
     void rejectedLinesKeepTheirOwnFile();
     void manyRejectionsCanBeSilenced();
     void importingASideFileKeepsIt_data();
@@ -393,6 +394,45 @@ void TestCellarImport::engineRefusalNamesTheLine() {
     QVERIFY(message.endsWith(QStringLiteral("Rien n'a été importé.")));
     QCOMPARE(wines().size(), 0);
     QCOMPARE(contents(path), original);
+
+    // Nothing of it was kept, so the next try imports it without a question.
+    Datamodule1->execSql(QStringLiteral("DROP TRIGGER REFUSE_ONE"));
+    Datamodule1->commitIfIdle();
+    QVERIFY(fx.import(path));
+    QVERIFY(fx.env.sink.questions.empty());
+    QCOMPARE(wines().size(), 3);
+}
+
+// The program ended after the import's commit and before the file was renamed: the file is
+// still there under its name, and the database knows its wines are in.
+void TestCellarImport::fileImportedBeforeACrashIsAskedAbout() {
+    Fixture fx;
+    QVERIFY(fx.ready);
+    const QByteArray original = sample + "\r\nBlanc;\r\n";
+    const QString path = fx.write(QStringLiteral("cave.txt"), original);
+    QVERIFY(fx.import(path));
+    QCOMPARE(wines().size(), 2);
+    QVERIFY(fx.env.sink.questions.empty());
+    QVERIFY(QFile::remove(fx.file(QStringLiteral("Import.sav"))));
+    fx.write(QStringLiteral("cave.txt"), original);
+
+    fx.env.sink.answers = {false};
+    QVERIFY(!fx.import(path));
+    QCOMPARE(fx.env.sink.questions.size(), size_t(1));
+    const QString question = fx.env.sink.questions.front();
+    QVERIFY2(question.startsWith(QStringLiteral("Ce fichier a déjà été importé le ") +
+                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) +
+                                 QStringLiteral(" (cave.txt, 2 vin(s) ajouté(s))")),
+             qPrintable(question));
+    QCOMPARE(wines().size(), 2);
+    QCOMPARE(contents(path), original);
+    QVERIFY(!QFile::exists(fx.file(QStringLiteral("Import.sav"))));
+
+    // The user may still want the wines twice.
+    fx.env.sink.answers = {true};
+    QVERIFY(fx.import(path));
+    QCOMPARE(fx.env.sink.questions.size(), size_t(2));
+    QCOMPARE(wines().size(), 4);
 }
 
 void TestCellarImport::rejectedLinesKeepTheirOwnFile() {
