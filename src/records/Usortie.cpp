@@ -502,19 +502,29 @@ void TForm_exit::LMDShapeButton3Click() {
 
 void TForm_exit::LMDShapeButton4Click() {
     // The labels are those of the wine shown; whether it has a picture is left to the user.
-    if (Datamodule1->base_cave.locateKey(indice_tri))
-        showStickers(this, true);
+    guardedCommand([this] {
+        if (Datamodule1->base_cave.locateKey(indice_tri))
+            showStickers(this, true);
+    });
 }
 
 void TForm_exit::LMDShapeButton5Click() {
-    showCharacteristics(this, liste_coul->text(), liste_region->text(), liste_appel->text(),
-                        millesime->text(), liste_pays->text());
+    guardedCommand([this] {
+        showCharacteristics(this, liste_coul->text(), liste_region->text(), liste_appel->text(),
+                            millesime->text(), liste_pays->text());
+    });
 }
 
 void TForm_exit::step(int delta) {
-    cancelConsumption();
-    indice_tri = stepInCellarBook(indice_tri, delta);
-    affiche_vin();
+    const int shown = indice_tri;
+    const bool moved = guardedCommand([&] {
+        cancelConsumption();
+        indice_tri = stepInCellarBook(indice_tri, delta);
+        affiche_vin();
+    });
+    // The window still shows the wine it showed: it is the one handed back.
+    if (!moved)
+        indice_tri = shown;
 }
 
 void TForm_exit::LMDShapeButton6Click() {

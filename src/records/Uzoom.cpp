@@ -141,8 +141,11 @@ bool TForm_zoom::enregistrement_vin() {
         action.commit();
     } catch (const fb::Error& e) {
         showDatabaseError(e);
-        if (cave.locateKey(indice_tri))
-            cave.edit();
+        // Back to editing the wine as typed, when the database still answers.
+        quietly([&] {
+            if (cave.locateKey(indice_tri))
+                cave.edit();
+        });
         return false;
     }
     place->memo_location = removed ? QString() : newPlaces;
@@ -160,7 +163,7 @@ bool TForm_zoom::FormCloseQuery() {
         return false;
     FbTable& cave = Datamodule1->base_cave;
     if (cave.state() == FbTable::State::Edit)
-        cave.cancel();
+        quietly([&] { cave.cancel(); });
     return true;
 }
 
@@ -197,33 +200,39 @@ void TForm_zoom::LMDShapeButton4Click() {
         return;
     // The labels are printed from the wine as edited, saved or not.
     FbTable& cave = Datamodule1->base_cave;
-    if (cave.locateKey(indice_tri)) {
-        cave.edit();
-        fields->store(cave);
-        if (picture->changed())
-            cave.setField(QStringLiteral("IMAGE"), picture->fieldValue());
-    }
-    showStickers(this, !picture->isEmpty());
-    if (cave.state() != FbTable::State::Edit && cave.locateKey(indice_tri))
-        cave.edit();
+    guardedCommand([&] {
+        if (cave.locateKey(indice_tri)) {
+            cave.edit();
+            fields->store(cave);
+            if (picture->changed())
+                cave.setField(QStringLiteral("IMAGE"), picture->fieldValue());
+        }
+        showStickers(this, !picture->isEmpty());
+        if (cave.state() != FbTable::State::Edit && cave.locateKey(indice_tri))
+            cave.edit();
+    });
 }
 
 void TForm_zoom::LMDShapeButton5Click() {
     if (!validate())
         return;
     const WineEntry wine = fields->entry();
-    showCharacteristics(this, wine.couleur, wine.region, wine.appellation, wine.millesime,
-                        wine.pays);
+    guardedCommand([&] {
+        showCharacteristics(this, wine.couleur, wine.region, wine.appellation, wine.millesime,
+                            wine.pays);
+    });
 }
 
 void TForm_zoom::step(int delta) {
     if (!validate() || !enregistrement_vin())
         return;
-    indice_tri = stepInCellarBook(indice_tri, delta);
-    fields->rempli_domaine();
-    affiche_vin();
-    fields->rempli_appel();
-    fields->Rempli_combo();
+    guardedCommand([&] {
+        indice_tri = stepInCellarBook(indice_tri, delta);
+        fields->rempli_domaine();
+        affiche_vin();
+        fields->rempli_appel();
+        fields->Rempli_combo();
+    });
 }
 
 void TForm_zoom::LMDShapeButton6Click() {

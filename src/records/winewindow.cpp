@@ -215,6 +215,23 @@ QString comboText(const QComboBox* combo) {
     return combo->currentIndex() >= 0 ? combo->currentText() : QString();
 }
 
+bool guardedCommand(const std::function<void()>& command) {
+    try {
+        command();
+        return true;
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+        return false;
+    }
+}
+
+void quietly(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const fb::Error&) {
+    }
+}
+
 void showCharacteristics(QWidget* parent, const QString& colour, const QString& region,
                          const QString& appellation, const QString& vintage,
                          const QString& country) {

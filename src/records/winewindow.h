@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <span>
 
 #include "base/windowstyle.h"
@@ -75,6 +76,13 @@ void setComboText(QComboBox* combo, const QString& text);
 // The text of the selected item of a drop-down list, empty without a selection; a combo with
 // typing gives its text.
 QString comboText(const QComboBox* combo);
+
+// Runs one command of a record window. A database failure (the connection lost under the
+// program, say) is told with the engine's words and the window goes on as it was; false then.
+bool guardedCommand(const std::function<void()>& command);
+// The same for what a window does while it closes, where there is nothing left to tell: the
+// edit is dropped either way, and the whole database is reopened after the window.
+void quietly(const std::function<void()>& step);
 
 // ---- child windows of the record buttons
 

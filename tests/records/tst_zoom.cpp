@@ -207,6 +207,8 @@ private slots:
     void pictureButtons();
     void labelsAndCharacteristics();
     void widthsSavedByOkOnly();
+    void connectionLostKeepsTheWindow_data();
+    void connectionLostKeepsTheWindow();
     void captionsFollowLanguage_data();
     void captionsFollowLanguage();
 };
@@ -970,6 +972,46 @@ void TestZoom::widthsSavedByOkOnly() {
     TForm_zoom form;
     QCOMPARE(form.liste_history->columnWidth(1), 95);
     QCOMPARE(form.place->liste_location->columnWidth(1), 140);
+}
+
+// The connection is lost while the window is open (an engine shutdown): each command tells
+// the engine's words once and the window goes on, rather than the error escaping the command,
+// which would abort the program.
+void TestZoom::connectionLostKeepsTheWindow_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("OK") << "LMDShapeButton1";
+    QTest::newRow("labels") << "LMDShapeButton4";
+    QTest::newRow("characteristics") << "LMDShapeButton5";
+    QTest::newRow("previous") << "LMDShapeButton6";
+    QTest::newRow("next") << "LMDShapeButton7";
+}
+
+void TestZoom::connectionLostKeepsTheWindow() {
+    QFETCH(QString, button);
+    TestCellar w;
+    QVERIFY(check_database());
+    const int first = addWine({{"MILLESIME", "2010"}});
+    addWine({{"MILLESIME", "2011"}});
+    const int third = addWine({{"MILLESIME", "2012"}});
+    addWine({{"MILLESIME", "2013"}});
+    Datamodule1->query_livre.open();
+    indice_tri = third;
+    TForm_zoom form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    dropTheConnection();
+    QPushButton* pressed = form.findChild<QPushButton*>(button);
+    QVERIFY(pressed);
+    pressed->click();
+    QCOMPARE(w.env.sink.warnings.size(), size_t(1));
+    QVERIFY2(w.env.sink.lastWarning().contains(QStringLiteral("shutdown")),
+             qPrintable(w.env.sink.lastWarning()));
+    QVERIFY(form.isVisible());
+    Q_UNUSED(first);
+    // Closing still works, and says nothing more.
+    form.findChild<QPushButton*>(QStringLiteral("LMDShapeButton2"))->click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(w.env.sink.warnings.size(), size_t(1));
 }
 
 void TestZoom::captionsFollowLanguage_data() {
