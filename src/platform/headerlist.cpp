@@ -63,10 +63,13 @@ public:
     }
 };
 
-void fillItem(QTreeWidgetItem* item, const QString& line, int columns) {
-    const QStringList cells = line.split(kSeparator);
+void fillCells(QTreeWidgetItem* item, const QStringList& cells, int columns) {
     for (int c = 0; c < columns; ++c)
         item->setText(c, c < cells.size() ? cells[c] : QString());
+}
+
+void fillItem(QTreeWidgetItem* item, const QString& line, int columns) {
+    fillCells(item, line.split(kSeparator), columns);
     item->setData(0, kTextRole, line);
 }
 
@@ -107,6 +110,22 @@ int HeaderList::addLine(const QString& line) {
     fillItem(item, line, columnCount());
     addTopLevelItem(item);
     return indexOfTopLevelItem(item);
+}
+
+int HeaderList::addCells(const QStringList& cells) {
+    auto* item = new LineItem;
+    fillCells(item, cells, columnCount());
+    item->setData(0, kTextRole, cells.join(kSeparator));
+    addTopLevelItem(item);
+    return indexOfTopLevelItem(item);
+}
+
+QStringList HeaderList::cells(int line) const {
+    QStringList out;
+    const QTreeWidgetItem* item = topLevelItem(line);
+    for (int c = 0; item && c < columnCount(); ++c)
+        out << item->text(c);
+    return out;
 }
 
 int HeaderList::lineCount() const {

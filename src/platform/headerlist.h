@@ -1,7 +1,8 @@
 #pragma once
 // A flat list under column titles whose lines are written as cells separated by "|"
-// ("Bordeaux|Rack 1|A 3"), the way the rack and history windows build their lines. Column
-// widths are kept per list under "Software\Vintrelo\Grid\<list>".
+// ("Bordeaux|Rack 1|A 3"), the way the rack and history windows build their lines, or given
+// cell by cell when a cell may itself hold a "|" (names typed by the user). Column widths are
+// kept per list under "Software\Vintrelo\Grid\<list>".
 
 #include <QString>
 #include <QStringList>
@@ -22,9 +23,12 @@ public:
 
     // Appends a line; missing cells stay empty, extra cells are dropped.
     int addLine(const QString& line);
+    // Appends a line cell by cell: a cell keeps any "|" it holds.
+    int addCells(const QStringList& cells);
     int lineCount() const;
     QString lineText(int line) const; // the cells joined by "|", as added
     QString cellText(int line, int column) const;
+    QStringList cells(int line) const; // one text per column
     void setLineText(int line, const QString& text);
     void removeLine(int line);
     void clearLines();

@@ -81,9 +81,7 @@ int rowNumber(const QString& cell) {
 }
 
 // Cellar, rack, then row, column and level by value.
-bool rackLineBefore(const QString& a, const QString& b) {
-    const QStringList x = a.split(QLatin1Char('|'));
-    const QStringList y = b.split(QLatin1Char('|'));
+bool rackLineBefore(const QStringList& x, const QStringList& y) {
     for (int i = 0; i < 2; ++i) {
         const int c = QString::localeAwareCompare(x.value(i).trimmed().toCaseFolded(),
                                                   y.value(i).trimmed().toCaseFolded());
@@ -103,18 +101,27 @@ bool rackLineBefore(const QString& a, const QString& b) {
     return false;
 }
 
-bool textLineBefore(const QString& a, const QString& b) {
-    return QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded()) < 0;
+// Cellar, then location.
+bool textLineBefore(const QStringList& x, const QStringList& y) {
+    for (int i = 0; i < 2; ++i) {
+        const int c =
+            QString::localeAwareCompare(x.value(i).toCaseFolded(), y.value(i).toCaseFolded());
+        if (c != 0)
+            return c < 0;
+    }
+    return false;
 }
 
-void sortList(HeaderList* list, bool (*before)(const QString&, const QString&)) {
-    QStringList lines;
+using LineOrder = bool (*)(const QStringList&, const QStringList&);
+
+void sortList(HeaderList* list, LineOrder before) {
+    QList<QStringList> lines;
     for (int i = 0; i < list->lineCount(); ++i)
-        lines << list->lineText(i);
+        lines << list->cells(i);
     std::stable_sort(lines.begin(), lines.end(), before);
     list->clearLines();
-    for (const QString& line : lines)
-        list->addLine(line);
+    for (const QStringList& line : lines)
+        list->addCells(line);
     keepNamesVisible(list, list->columnCount() - 1);
 }
 
@@ -129,10 +136,9 @@ void setupList(HeaderList* list, const QString& titles, const QList<int>& widths
 
 } // namespace
 
-QString rackListLine(const QString& cellar, const QString& rack, int row, int col, int level) {
-    return QStringList{cellar.trimmed(), rack.trimmed(), ligne_aa(deuxcar(QString::number(row))),
-                       deuxcar(QString::number(col)), deuxcar(QString::number(level))}
-        .join(QLatin1Char('|'));
+QStringList rackListCells(const QString& cellar, const QString& rack, int row, int col, int level) {
+    return {cellar.trimmed(), rack.trimmed(), ligne_aa(deuxcar(QString::number(row))),
+            deuxcar(QString::number(col)), deuxcar(QString::number(level))};
 }
 
 bool setSlotState(const QString& cellar, const QString& rack, Cell cell, CellState state) {
@@ -281,7 +287,7 @@ void WinePlacement::listFreeSlots() {
     racks.setSql(QStringLiteral("select CAVE, CASIER, LIGNE, COLONNE, PROFONDEUR, RANGEMENT from "
                                 "VTRO_LOCATION order by CLE"));
     racks.open();
-    QStringList lines;
+    QList<QStringList> lines;
     for (int r = 0; r < racks.recordCount(); ++r) {
         const int rows = racks.valueAt(r, 2).toInt();
         const int cols = racks.valueAt(r, 3).toInt();
@@ -291,13 +297,13 @@ void WinePlacement::listFreeSlots() {
             // A slot is offered only when its line exists.
             if (indiceloc(cell.row, cell.col, cell.level, rows, cols, levels) >= map.lineCount())
                 continue;
-            lines << rackListLine(racks.valueAt(r, 0).toString(), racks.valueAt(r, 1).toString(),
-                                  cell.row, cell.col, cell.level);
+            lines << rackListCells(racks.valueAt(r, 0).toString(), racks.valueAt(r, 1).toString(),
+                                   cell.row, cell.col, cell.level);
         }
     }
     std::stable_sort(lines.begin(), lines.end(), rackLineBefore);
-    for (const QString& line : lines)
-        liste_location_libre->addLine(line);
+    for (const QStringList& line : lines)
+        liste_location_libre->addCells(line);
     keepNamesVisible(liste_location_libre, liste_location_libre->columnCount() - 1);
 }
 
@@ -310,11 +316,11 @@ void WinePlacement::showPlaces(const QString& place) {
             const placement::PlaceLine p = placement::readPlaceLine(line);
             if (p.cellar.isEmpty() && p.rack.isEmpty())
                 continue;
-            liste_location->addLine(
-                rackListLine(p.cellar, p.rack, p.cell.row, p.cell.col, p.cell.level));
+            liste_location->addCells(
+                rackListCells(p.cellar, p.rack, p.cell.row, p.cell.col, p.cell.level));
         } else {
             const placement::FreeTextPlace p = placement::readFreeText(line);
-            liste_emplacement_range->addLine(p.cellar + QLatin1Char('|') + p.location);
+            liste_emplacement_range->addCells({p.cellar, p.location});
         }
     }
     sortList(liste_location, rackLineBefore);
@@ -365,7 +371,7 @@ void WinePlacement::BitBtn4Click() {
         err(QStringLiteral("Aucun emplacement libre n'est sélectionné"), 49);
         return;
     }
-    liste_location->addLine(liste_location_libre->lineText(line));
+    liste_location->addCells(liste_location_libre->cells(line));
     liste_location_libre->removeLine(line);
     sortList(liste_location, rackLineBefore);
     calcule_nbbout();
@@ -379,7 +385,7 @@ void WinePlacement::BitBtn5Click() {
         err(QStringLiteral("Aucun emplacement n'est sélectionné"), 50);
         return;
     }
-    liste_location_libre->addLine(liste_location->lineText(line));
+    liste_location_libre->addCells(liste_location->cells(line));
     liste_location->removeLine(line);
     sortList(liste_location_libre, rackLineBefore);
     calcule_nbbout();
@@ -389,8 +395,7 @@ void WinePlacement::BitBtn6Click() {
     const QString location = emplacement->text().trimmed();
     if (location.isEmpty())
         return;
-    liste_emplacement_range->addLine(liste_cave->currentText().trimmed() + QLatin1Char('|') +
-                                     location);
+    liste_emplacement_range->addCells({liste_cave->currentText().trimmed(), location});
     sortList(liste_emplacement_range, textLineBefore);
     emplacement->clear();
     calcule_nbbout();
@@ -408,8 +413,7 @@ void WinePlacement::BitBtn7Click() {
 void WinePlacement::liste_emplacement_rangeClick() {
     const int line = liste_emplacement_range->currentLine();
     if (line >= 0)
-        emplacement->setText(
-            liste_emplacement_range->lineText(line).section(QLatin1Char('|'), 1).trimmed());
+        emplacement->setText(liste_emplacement_range->cellText(line, 1).trimmed());
 }
 
 QString WinePlacement::writePlaces(int stock) const {

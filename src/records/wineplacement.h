@@ -94,9 +94,9 @@ private:
     bool emptyStockCountsAsZero_;
 };
 
-// A rack line of the lists: "cellar|rack|row|column|level", the row in letters when the option
-// asks for them.
-QString rackListLine(const QString& cellar, const QString& rack, int row, int col, int level);
+// The cells of a rack line of the lists: cellar, rack, row, column, level, the row in letters
+// when the option asks for them. Names are kept whole, whatever they hold (a "|" too).
+QStringList rackListCells(const QString& cellar, const QString& rack, int row, int col, int level);
 
 // Sets one slot of the rack (cellar, rack) to the state and writes the rack's row through
 // base_location; false, with nothing written, when the rack or the slot no longer exists.

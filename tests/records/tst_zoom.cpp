@@ -202,6 +202,7 @@ private slots:
     void nullPurchaseDateStaysNull();
     void cancelKeepsTheDatabase();
     void freeTextPlaces();
+    void namesHoldingABarKeepTheirPlaces();
     void storedPicture_data();
     void storedPicture();
     void pictureButtons();
@@ -794,6 +795,58 @@ void TestZoom::freeTextPlaces() {
 
     form.LMDShapeButton1Click();
     QCOMPARE(placeLines(cle), QStringList{placement::freeTextLine("Garage", "Carton 1")});
+}
+
+// The lists show their cells apart, but a "|" typed in a location, a rack or a cellar name is
+// part of the name: it is saved whole, and the place lines of such a rack are kept.
+void TestZoom::namesHoldingABarKeepTheirPlaces() {
+    TestCellar w;
+    QVERIFY(check_database());
+    const QString barRack = QStringLiteral("Haut|Gauche");
+    addRack(barRack, 2, 2, 1);
+    const int racked = addWine({{"QUANTITE", 2}});
+    indice_tri = racked;
+    {
+        TForm_zoom form;
+        form.show();
+        WinePlacement* p = form.place;
+        QCOMPARE(p->liste_location_libre->cells(0),
+                 (QStringList{cellar, barRack, QStringLiteral("A "), QStringLiteral(" 1"),
+                              QStringLiteral(" 1")}));
+        placeFirstFree(p);
+        placeFirstFree(p);
+        QCOMPARE(p->liste_location->lineCount(), 2);
+        form.LMDShapeButton1Click();
+    }
+    QCOMPARE(placeLines(racked), (QStringList{placement::placeLine(cellar, barRack, {1, 1, 1}),
+                                              placement::placeLine(cellar, barRack, {1, 2, 1})}));
+    QCOMPARE(takenCells(storedRackMap(barRack)), (QList<Cell>{{1, 1, 1}, {1, 2, 1}}));
+    {
+        // Shown again and saved again, nothing is lost.
+        TForm_zoom form;
+        form.show();
+        QCOMPARE(form.place->liste_location->lineCount(), 2);
+        QCOMPARE(form.place->liste_location->cellText(0, 1), barRack);
+        form.LMDShapeButton1Click();
+    }
+    QCOMPARE(placeLines(racked).size(), 2);
+
+    select_loc = false;
+    const int free = addWine({{"QUANTITE", 2}});
+    indice_tri = free;
+    {
+        TForm_zoom form;
+        form.show();
+        WinePlacement* p = form.place;
+        p->liste_cave->setEditText(QStringLiteral("Cave|Nord"));
+        p->emplacement->setText(QStringLiteral("haut|gauche"));
+        p->BitBtn6Click();
+        p->liste_emplacement_range->setCurrentLine(0);
+        p->liste_emplacement_rangeClick();
+        QCOMPARE(p->emplacement->text(), QStringLiteral("haut|gauche"));
+        form.LMDShapeButton1Click();
+    }
+    QCOMPARE(placeLines(free), QStringList{placement::freeTextLine("Cave|Nord", "haut|gauche")});
 }
 
 void TestZoom::storedPicture_data() {
