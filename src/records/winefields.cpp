@@ -37,7 +37,9 @@ const ControlText fieldTexts[] = {
     {"Label11", "Date d'achat :", "Date acquired :", nullptr, nullptr},
     {"Label13", "Format Bouteille :", "Bottle format :", nullptr, nullptr},
     {"Label12", "Appréciation :", "Opinion :", nullptr, nullptr},
-    {"Label2", "Apogée :", "Ready to drink :", nullptr, nullptr},
+    // The heading of the appellation's advice; in English the ready-to-drink year below has
+    // the words the design gave both.
+    {"Label2", "Apogée :", "Advice :", nullptr, nullptr},
     {"Label17", "Année d'apogée :", "Ready to drink :", nullptr, nullptr},
     {"liste_domaine", nullptr, nullptr, "Nom du domaine ou du château", "Domain or chateau"},
     {"liste_coul", nullptr, nullptr, "Couleur", "Colour"},
@@ -153,7 +155,6 @@ WineFields::WineFields(QWidget* window, MaturityMatch match)
     build(window);
     applyControlTexts(window, texts());
     idleAdvice();
-    Note->clear();
     dev->setText(new_devise());
     dateachatCalendarOpen();
 }
@@ -333,11 +334,12 @@ void WineFields::idleAdvice() {
     temperature->setText(
         byLanguage(QStringLiteral("Température :"), QStringLiteral("Temperature :")));
     garde->setText(byLanguage(QStringLiteral("Garde :"), QStringLiteral("Aging :")));
+    // The vintage's mark is advice of the same appellation: it goes with the rest.
+    Note->clear();
 }
 
 void WineFields::Rempli_combo() {
     idleAdvice();
-    Note->clear();
     if (otherAppellation())
         return;
     const QString name = liste_appel->currentText().trimmed();

@@ -86,7 +86,7 @@ public:
     // After a save: a new appellation or domain joins its list.
     void addAppellationName(const QString& name);
     void addDomainName(const QString& name);
-    // The advice labels back to their idle captions.
+    // The advice labels back to their idle captions, and no vintage mark.
     void idleAdvice();
 
     // ---- controls, as the design names them

@@ -132,6 +132,13 @@ void TestNewWine::blankEntry() {
     QVERIFY(!form.place->placeBottleButton->isHidden());
     QVERIFY(form.findChild<QPushButton*>(QStringLiteral("LMDShapeButton4")) == nullptr);
     QCOMPARE(Datamodule1->base_cave.state(), FbTable::State::Insert);
+    // Every caption of the form says something of its own.
+    QStringList captions;
+    for (const QLabel* label : f->TabSheet1->findChildren<QLabel*>()) {
+        if (label->objectName().startsWith(QLatin1String("Label")))
+            captions << label->text();
+    }
+    QCOMPARE(QSet<QString>(captions.begin(), captions.end()).size(), captions.size());
 
     typeWine(f, language ? "Red" : "Rouge", "France", "Bordeaux", "Pauillac", "2015", "6");
     f->Proprietaire->setText(QStringLiteral("Famille Pinault"));
@@ -165,10 +172,17 @@ void TestNewWine::stockZeroWritesNothing() {
 void TestNewWine::twoWinesInARow() {
     TestCellar w;
     QVERIFY(check_database());
+    addRow(Datamodule1->base_appellation, {{"APPELLATION", "Pauillac"},
+                                           {"COULEUR", "Rouge"},
+                                           {"PAYS", "France"},
+                                           {"REGION", "Bordeaux"},
+                                           {"GARDE_FR", "10 à 20 ans"},
+                                           {"MILLESIME", "2015,18\r\n"}});
     TForm_new form;
     form.show();
     WineFields* f = form.fields;
     typeWine(f, "Rouge", "France", "Bordeaux", "Pauillac", "2015", "6");
+    QCOMPARE(f->Note->text(), QStringLiteral("Note : 18/20"));
     f->dateachat->setDate(QDate(2024, 2, 10));
     f->lieu->setEditText(QStringLiteral("Salon des vins"));
     f->Prix_achat->setText(QStringLiteral("18.5"));
@@ -192,6 +206,9 @@ void TestNewWine::twoWinesInARow() {
     QVERIFY(f->remarque->toPlainText().isEmpty());
     QVERIFY(form.picture->isEmpty());
     QCOMPARE(form.pages.Page_ajout->currentWidget(), f->TabSheet1);
+    // The advice of the wine just entered is gone with it, its vintage's mark too.
+    QCOMPARE(f->garde->text(), QStringLiteral("Garde :"));
+    QCOMPARE(f->Note->text(), QString());
 
     typeWine(f, "Blanc", "France", "Bordeaux", "Graves", "2020", "3");
     form.LMDShapeButton1Click();
