@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -78,6 +79,61 @@ QByteArray pictureForStorage(const QImage& image, const QByteArray& original) {
     return jpeg;
 }
 
+namespace {
+
+QStringList& viewedPictures() {
+    static QStringList files;
+    return files;
+}
+
+} // namespace
+
+void removeViewedPictures() {
+    for (const QString& file : std::as_const(viewedPictures()))
+        QFile::remove(file);
+    viewedPictures().clear();
+}
+
+bool jpegIsWhole(const QByteArray& bytes) {
+    const auto at = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes.at(i)); };
+    const qsizetype size = bytes.size();
+    if (size < 4 || at(0) != 0xFF || at(1) != 0xD8)
+        return true;
+    qsizetype pos = 2;
+    while (pos + 1 < size) {
+        if (at(pos) != 0xFF)
+            return false; // not a marker where one must be
+        while (pos + 1 < size && at(pos + 1) == 0xFF)
+            ++pos; // fill bytes
+        if (pos + 1 >= size)
+            return false;
+        const unsigned char marker = at(pos + 1);
+        if (marker == 0xD9)
+            return true; // end of image
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            pos += 2; // markers without a length
+            continue;
+        }
+        if (pos + 3 >= size)
+            return false;
+        const qsizetype length = (qsizetype(at(pos + 2)) << 8) | at(pos + 3);
+        if (length < 2 || pos + 2 + length > size)
+            return false;
+        pos += 2 + length;
+        if (marker != 0xDA)
+            continue;
+        // Coded data after a start of scan, up to the next marker (0xFF 0x00 is a data byte,
+        // 0xFF 0xD0 to 0xD7 restart markers within the data).
+        while (pos + 1 < size) {
+            if (at(pos) == 0xFF && at(pos + 1) != 0x00 &&
+                !(at(pos + 1) >= 0xD0 && at(pos + 1) <= 0xD7))
+                break;
+            ++pos;
+        }
+    }
+    return false;
+}
+
 QString writePictureToTempFile(const QByteArray& stored) {
     const QString extension = pictureExtension(GetGraphicType(stored));
     if (stored.isEmpty() || extension.isEmpty())
@@ -89,6 +145,12 @@ QString writePictureToTempFile(const QByteArray& stored) {
     if (!file.open() || file.write(stored) != stored.size())
         return {};
     file.close();
+    static const bool removedAtTheEnd = [] {
+        qAddPostRoutine(removeViewedPictures);
+        return true;
+    }();
+    Q_UNUSED(removedAtTheEnd);
+    viewedPictures() << file.fileName();
     return file.fileName();
 }
 
@@ -236,6 +298,14 @@ bool WinePicture::loadFile(const QString& path) {
     const QImage picture = reader.read();
     if (picture.isNull()) {
         err(reader.errorString() + QStringLiteral("\n") + path, 0);
+        return false;
+    }
+    // A picture cut short decodes all the same, with its missing part grey; its broken bytes
+    // would be stored as they came. It is as unreadable as any other.
+    if (!jpegIsWhole(original)) {
+        err(QCoreApplication::translate("QImageReader", "Unable to read image data") +
+                QStringLiteral("\n") + path,
+            0);
         return false;
     }
     setPicture(picture, pictureForStorage(picture, original));

@@ -30,8 +30,14 @@ QByteArray jpegForStorage(const QImage& image);
 // pasted picture).
 QByteArray pictureForStorage(const QImage& image, const QByteArray& original = {});
 // Writes the stored bytes to a new temporary file named after their real format; its path, or
-// an empty text when it cannot be written.
+// an empty text when it cannot be written. The file stays while the viewer may read it, and is
+// removed when the program ends.
 QString writePictureToTempFile(const QByteArray& stored);
+// Removes every file written above (done by itself when the program ends).
+void removeViewedPictures();
+// Whether JPEG bytes run to their end-of-image marker: a file cut short still decodes, into a
+// grey band, so it has to be checked apart. Bytes that are not JPEG count as whole.
+bool jpegIsWhole(const QByteArray& bytes);
 // The picture file dialog's filter: every format this platform can read.
 QStringList pictureFileFilters();
 

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -206,6 +207,8 @@ private slots:
     void storedPicture_data();
     void storedPicture();
     void pictureButtons();
+    void pictureCutShortIsRefused_data();
+    void pictureCutShortIsRefused();
     void labelsAndCharacteristics();
     void widthsSavedByOkOnly();
     void connectionLostKeepsTheWindow_data();
@@ -910,6 +913,53 @@ void TestZoom::storedPicture() {
     QCOMPARE(Datamodule1->readPicture(QStringLiteral("VTRO_CAVE"), cle), stored);
 }
 
+// A picture file cut short (a download stopped half-way) is refused as unreadable, and the
+// picture shown stays as it was.
+void TestZoom::pictureCutShortIsRefused_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("accepted");
+    const QByteArray jpeg = encoded(photo(320, 240), "JPG", 90);
+    const QByteArray progressive = [] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPG");
+        writer.setProgressiveScanWrite(true);
+        writer.write(photo(320, 240));
+        return bytes;
+    }();
+    const QByteArray png = encoded(photo(320, 240), "PNG");
+    QTest::newRow("whole JPEG") << jpeg << true;
+    QTest::newRow("JPEG cut in half") << jpeg.left(jpeg.size() / 2) << false;
+    QTest::newRow("JPEG without its last two bytes") << jpeg.chopped(2) << false;
+    QTest::newRow("JPEG with bytes after its end") << jpeg + QByteArray(32, '\0') << true;
+    QTest::newRow("whole progressive JPEG") << progressive << true;
+    QTest::newRow("progressive JPEG cut short")
+        << progressive.left(progressive.size() * 2 / 3) << false;
+    QTest::newRow("PNG cut in half") << png.left(png.size() / 2) << false;
+}
+
+void TestZoom::pictureCutShortIsRefused() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, accepted);
+    TestCellar w;
+    QVERIFY(check_database());
+    indice_tri = addWine();
+    TForm_zoom form;
+    WinePicture* p = form.picture;
+    const QString path = QDir(w.env.root()).filePath(QStringLiteral("label.jpg"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    QCOMPARE(p->loadFile(path), accepted);
+    QCOMPARE(p->isEmpty(), !accepted);
+    QCOMPARE(w.env.sink.warnings.size(), size_t(accepted ? 0 : 1));
+    if (!accepted)
+        QVERIFY2(w.env.sink.lastWarning().endsWith(QStringLiteral("\n") + path),
+                 qPrintable(w.env.sink.lastWarning()));
+}
+
 void TestZoom::pictureButtons() {
     TestCellar w;
     QVERIFY(check_database());
@@ -928,8 +978,13 @@ void TestZoom::pictureButtons() {
     QFile viewedFile(viewed);
     QVERIFY(viewedFile.open(QIODevice::ReadOnly));
     QCOMPARE(viewedFile.readAll(), bitmap);
-    viewedFile.remove();
-    QVERIFY(writePictureToTempFile(encoded(flat, "PNG")).endsWith(QStringLiteral(".png")));
+    viewedFile.close();
+    const QString viewedPng = writePictureToTempFile(encoded(flat, "PNG"));
+    QVERIFY(viewedPng.endsWith(QStringLiteral(".png")));
+    // The viewer may still read them while the program runs; they go when it ends.
+    QVERIFY(QFile::exists(viewed) && QFile::exists(viewedPng));
+    removeViewedPictures();
+    QVERIFY(!QFile::exists(viewed) && !QFile::exists(viewedPng));
 
     // Paste, clear, and the two empty cases.
     QGuiApplication::clipboard()->setImage(photo(2400, 800));
