@@ -231,11 +231,13 @@ void tst_vocabulary::catalogueTexts_data() {
         << 3 << 0 << QStringLiteral("La couleur du vin n'est pas sélectionnée");
     QTest::newRow("3 English") << 3 << 1
                                << QStringLiteral("The colour of the wine is not selected");
-    QTest::newRow("37 keeps its doubled apostrophe")
-        << 37 << 0 << QStringLiteral("Vous n''avez saisi aucun nom de domaine");
+    // The catalogue's texts were quoted with doubled apostrophes; the user reads one.
+    QTest::newRow("37 one apostrophe")
+        << 37 << 0 << QStringLiteral("Vous n'avez saisi aucun nom de domaine");
     QTest::newRow("47 French") << 47 << 0
-                               << QStringLiteral("le nombre d''emplacements coché ne correspond "
+                               << QStringLiteral("le nombre d'emplacements coché ne correspond "
                                                  "pas au nombre de bouteilles consommées");
+    QTest::newRow("66 French") << 66 << 0 << QStringLiteral("Aucun casier n'a encore été saisi");
     QTest::newRow("63 French") << 63 << 0
                                << QStringLiteral("Mise à jour correcte : relancez Vintrelo");
     QTest::newRow("64 French") << 64 << 0
