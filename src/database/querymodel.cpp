@@ -2,8 +2,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 
-QueryModel::QueryModel(FbQuery& query, QObject* parent) : QAbstractTableModel(parent), query_(query) {
+QueryModel::QueryModel(FbQuery& query, QObject* parent)
+    : QAbstractTableModel(parent), query_(query) {
     query_.setChangedCallback([this] { reload(); });
 }
 
@@ -44,14 +46,15 @@ QString QueryModel::displayText(const QVariant& value, int decimals) {
         return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::QDateTime:
         return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    // Numbers are written in the user's locale, as every other window and report writes them.
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'f', decimals >= 0 ? decimals : 2);
+        return QLocale().toString(value.toDouble(), 'f', decimals >= 0 ? decimals : 2);
     case QMetaType::QString:
         return value.toString().trimmed();
     default:
         if (decimals >= 0)
-            return QString::number(value.toDouble(), 'f', decimals);
+            return QLocale().toString(value.toDouble(), 'f', decimals);
         return value.toString();
     }
 }
@@ -62,7 +65,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const {
     const int field = fieldIndex_.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(query_.valueAt(index.row(), field), columns_.at(index.column()).decimals);
+        return displayText(query_.valueAt(index.row(), field),
+                           columns_.at(index.column()).decimals);
     case Qt::EditRole:
         return query_.valueAt(index.row(), field);
     case Qt::TextAlignmentRole:

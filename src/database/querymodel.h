@@ -28,12 +28,13 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
     // Called by the query whenever its rows change (open, refilter, close).
     void reload();
 
-    // Text of a value as the grids and the printed lists show it.
+    // Text of a value as the grids and the printed lists show it; numbers in the user's locale.
     static QString displayText(const QVariant& value, int decimals = -1);
 
 private:

@@ -169,6 +169,8 @@ private slots:
     void connectionLostWhileARecordWindowIsOpen_data();
     void connectionLostWhileARecordWindowIsOpen();
     void typingNarrowsLikeAFullPass();
+    void pricesFollowTheLocale_data();
+    void pricesFollowTheLocale();
 };
 
 void TestLivre::filtersNarrowTheList() {
@@ -948,6 +950,37 @@ void TestLivre::typingNarrowsLikeAFullPass() {
         w.recherche->setText(typed); // the fresh window shared the list: read it again as typed
         QCOMPARE(shown(), narrowed);
     }
+}
+
+// The grid writes its prices as the wine editor and the totals do, in the user's locale.
+void TestLivre::pricesFollowTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("price");
+    QTest::newRow("French") << "fr_FR"
+                            << "38,00";
+    QTest::newRow("American") << "en_US"
+                              << "38.00";
+    QTest::newRow("German, thousands") << "de_DE"
+                                       << "1.245,50";
+}
+
+void TestLivre::pricesFollowTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, price);
+    Cellar c;
+    QVERIFY(c.ok);
+    QLocale::setDefault(QLocale(locale));
+    addWine({{"COULEUR", "Rouge"}, {"PRIX_ACHAT", price == "1.245,50" ? 1245.5 : 38.0}});
+    TForm_livre w;
+    QHeaderView* header = w.liste_vins->view()->horizontalHeader();
+    QString shownPrice;
+    for (int col = 0; col < header->count(); ++col) {
+        if (header->model()->headerData(col, Qt::Horizontal, Qt::UserRole).toString() ==
+            QLatin1String("PRIX_ACHAT"))
+            shownPrice = w.liste_vins->model()->index(0, col).data(Qt::DisplayRole).toString();
+    }
+    QLocale::setDefault(QLocale::system());
+    QCOMPARE(shownPrice, price);
 }
 
 QTEST_MAIN(TestLivre)
