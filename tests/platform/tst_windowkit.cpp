@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QTextEdit>
@@ -62,6 +64,7 @@ private slots:
     void scaleRatio();
     void scalesAndCentresOnParent();
     void lookKeepsEditsReadable();
+    void radioButtonsReadTheRightWayRound();
     void iconsRender();
     void standardDialogsFollowTheLanguage();
 };
@@ -252,6 +255,35 @@ void TestWindowKit::lookKeepsEditsReadable() {
     const QColor corner = shot.pixelColor(shot.width() - 3, shot.height() / 2);
     QVERIFY2(corner.red() > corner.green() + 15 && corner.lightness() < 110,
              qPrintable(corner.name()));
+}
+
+// On the dark background, the chosen item is the one whose mark is filled in light: the other
+// shows an empty ring, so that the choice reads the right way round at a glance.
+void TestWindowKit::radioButtonsReadTheRightWayRound() {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* chosen = new QRadioButton(QStringLiteral("Français"), &dialog);
+    auto* other = new QRadioButton(QStringLiteral("Anglais"), &dialog);
+    layout->addWidget(chosen);
+    layout->addWidget(other);
+    chosen->setChecked(true);
+    dialog.resize(200, 100);
+    applyWindowConventions(&dialog, WindowConventions{});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QImage shot = dialog.grab().toImage();
+    const auto centreOfMark = [&](QRadioButton* button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect mark =
+            button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+        return shot.pixelColor(button->mapTo(&dialog, mark.center()));
+    };
+    const QColor on = centreOfMark(chosen);
+    const QColor off = centreOfMark(other);
+    QVERIFY2(on.lightness() > 200, qPrintable(on.name()));
+    QVERIFY2(off.lightness() < 120, qPrintable(off.name()));
 }
 
 void TestWindowKit::iconsRender() {
