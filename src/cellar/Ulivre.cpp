@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDate>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -257,13 +258,21 @@ void TForm_livre::buildControls() {
     newWineButton = shapeButton(this, "LMDShapeButton5", "new-bottle");
     takeOutButton = shapeButton(this, "LMDShapeButton6", "glass");
     statisticsButton = shapeButton(this, "LMDShapeButton7", "statistics");
+    hintLine = new QLabel(this);
+    hintLine->setObjectName(QStringLiteral("hintLine"));
+    hintLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    hintLine->setMinimumWidth(0);
+    hintLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(okButton);
     buttons->addWidget(printButton);
     buttons->addWidget(helpButton);
-    buttons->addStretch(1);
+    buttons->addWidget(hintLine, 1);
     for (QPushButton* b : {openWineButton, newWineButton, takeOutButton, statisticsButton})
         buttons->addWidget(b);
+    for (QPushButton* b :
+         {printButton, openWineButton, newWineButton, takeOutButton, statisticsButton})
+        b->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -370,6 +379,10 @@ void TForm_livre::LMDShapeButton6Click() {
 
 void TForm_livre::setTexts() {
     applyControlTexts(this, controlTexts, MissingControls::Forbidden);
+    // The picture buttons are named by what they do, for screen readers too.
+    for (QPushButton* b :
+         {printButton, openWineButton, newWineButton, takeOutButton, statisticsButton})
+        b->setAccessibleName(b->toolTip());
     for (const ControlText& t : controlTexts) {
         auto* button = t.captionFr ? findChild<QPushButton*>(QString::fromLatin1(t.name)) : nullptr;
         // The face's border takes room the style does not count in the size hint.
@@ -385,6 +398,16 @@ void TForm_livre::setTexts() {
                                    QStringLiteral("Les bouteilles non rangées")};
     for (QAbstractButton* item : select_caveItems->buttons())
         item->setText(modes.value(select_caveItems->id(item)));
+}
+
+bool TForm_livre::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        if (event->type() == QEvent::Enter)
+            hintLine->setText(button->toolTip());
+        else if (event->type() == QEvent::Leave)
+            hintLine->clear();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TForm_livre::FormCreate() {

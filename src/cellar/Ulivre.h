@@ -66,6 +66,9 @@ public:
     QPushButton* newWineButton = nullptr;
     QPushButton* takeOutButton = nullptr;
     QPushButton* statisticsButton = nullptr;
+    // What the button under the pointer does, whatever the hints option: the buttons of the
+    // list are pictures without words.
+    QLabel* hintLine = nullptr;
     QMenu* livrepopup = nullptr;
     QAction* Ajouter1 = nullptr;
     QAction* Sortievin1 = nullptr;
@@ -78,6 +81,7 @@ public:
 protected:
     // Every way out (OK, Escape, the title bar) ends here, so the layout is saved once.
     void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPrintPreviewDialog>
@@ -169,6 +170,8 @@ private slots:
     void connectionLostWhileARecordWindowIsOpen_data();
     void connectionLostWhileARecordWindowIsOpen();
     void typingNarrowsLikeAFullPass();
+    void pictureButtonsSayWhatTheyDo_data();
+    void pictureButtonsSayWhatTheyDo();
     void pricesFollowTheLocale_data();
     void pricesFollowTheLocale();
 };
@@ -981,6 +984,55 @@ void TestLivre::pricesFollowTheLocale() {
     }
     QLocale::setDefault(QLocale::system());
     QCOMPARE(shownPrice, price);
+}
+
+// The four buttons at the bottom right are pictures: whatever the hints option, the one under
+// the pointer says what it does in the window's own line, and each is named for screen readers.
+void TestLivre::pictureButtonsSayWhatTheyDo_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("hints");
+    QTest::newRow("fr") << 0
+                        << QStringList{"Zoom sur un vin", "Entrer un vin dans la cave",
+                                       "Sortir un vin de la cave",
+                                       "Statistiques sur le contenu de la cave"};
+    QTest::newRow("en") << 1
+                        << QStringList{"Zoom this wine", "New wine", "Exit a wine",
+                                       "Statistics on cellar content"};
+}
+
+void TestLivre::pictureButtonsSayWhatTheyDo() {
+    QFETCH(int, language);
+    QFETCH(QStringList, hints);
+    Cellar c;
+    QVERIFY(c.ok);
+    anglais = language;
+    affiche_aide = false;
+    QLocale::setDefault(QLocale(language ? QStringLiteral("en_GB") : QStringLiteral("fr_FR")));
+    addWine({{"COULEUR", "Rouge"},
+             {"REGION", "Bordeaux"},
+             {"APPELLATION", "Pauillac"},
+             {"DOMAINE", "Château Pontet"},
+             {"MILLESIME", "2015"},
+             {"QUANTITE", 6},
+             {"PRIX_ACHAT", 23.5}});
+    TForm_livre w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QList<QPushButton*> buttons{w.openWineButton, w.newWineButton, w.takeOutButton,
+                                      w.statisticsButton};
+    for (int i = 0; i < buttons.size(); ++i) {
+        QCOMPARE(buttons[i]->accessibleName(), hints[i]);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(buttons[i], &enter);
+        QCOMPARE(w.hintLine->text(), hints[i]);
+        if (i == 0)
+            saveShot(w, language ? QStringLiteral("cellar-book-en")
+                                 : QStringLiteral("cellar-book-fr"));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(buttons[i], &leave);
+        QCOMPARE(w.hintLine->text(), QString());
+    }
+    QLocale::setDefault(QLocale::system());
 }
 
 QTEST_MAIN(TestLivre)
