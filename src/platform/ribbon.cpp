@@ -1,6 +1,7 @@
 #include "ribbon.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -26,7 +27,7 @@ const QString kRibbonSheet = QStringLiteral(
     "Ribbon > QTabBar::tab:hover:!selected { color: #ffd34d; }"
     "RibbonGroup QLabel { color: #4b5563; }"
     "RibbonGroup QToolButton { color: #1f2730; border: 1px solid transparent; border-radius: 3px;"
-    " padding: 3px 4px 2px 4px; }"
+    " padding: 3px 2px 2px 2px; }"
     "RibbonGroup QToolButton:hover { border-color: #d9b35a; background: qlineargradient(x1:0, y1:0,"
     " x2:0, y2:1, stop:0 #fff8e1, stop:1 #fde9b0); }"
     "RibbonGroup QToolButton:pressed { background: #f6cf6e; }"
@@ -40,11 +41,62 @@ const QString kRibbonSheet = QStringLiteral(
     "QToolButton#applicationButton:hover { background: #fff6dc; }"
     "QToolButton#applicationButton::menu-indicator { image: none; }");
 
+// A caption longer than this goes on two lines when it has two words: buttons then keep the
+// width their captions need and a whole page still fits a window 1024 pixels wide.
+constexpr int kOneLineWidth = kLargeIcon * 2;
+
+// The caption on two lines, broken at the blank or after the "/" that leaves the shorter
+// longest line; as it is when it has no such place or is short enough.
+QString twoLines(const QString& caption, const QFontMetrics& metrics) {
+    if (metrics.horizontalAdvance(caption) <= kOneLineWidth)
+        return caption;
+    QString best = caption;
+    int bestWidth = metrics.horizontalAdvance(caption);
+    for (qsizetype i = 1; i + 1 < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        if (c != u' ' && c != u'/')
+            continue;
+        const QString first = c == u' ' ? caption.left(i) : caption.left(i + 1);
+        const QString second = caption.mid(i + 1);
+        const int width =
+            std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(second));
+        if (width < bestWidth) {
+            bestWidth = width;
+            best = first + u'\n' + second;
+        }
+    }
+    return best;
+}
+
+// A large button of the ribbon: its action's caption under its picture, on two lines when
+// that keeps it narrow.
+class RibbonButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    void showCaption() {
+        if (QAction* action = defaultAction())
+            setText(twoLines(action->iconText(), fontMetrics()));
+    }
+
+protected:
+    void actionEvent(QActionEvent* event) override {
+        QToolButton::actionEvent(event);
+        if (event->type() == QEvent::ActionChanged && event->action() == defaultAction())
+            showCaption();
+    }
+    void changeEvent(QEvent* event) override {
+        QToolButton::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            showCaption();
+    }
+};
+
 } // namespace
 
 RibbonGroup::RibbonGroup(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 2, 8, 1);
+    column->setContentsMargins(3, 2, 6, 1);
     column->setSpacing(0);
     row_ = new QHBoxLayout;
     row_->setContentsMargins(0, 0, 0, 0);
@@ -59,12 +111,14 @@ RibbonGroup::RibbonGroup(QWidget* parent) : QWidget(parent) {
 }
 
 QToolButton* RibbonGroup::addLargeButton(QAction* action) {
-    auto* button = new QToolButton(this);
+    auto* button = new RibbonButton(this);
     button->setDefaultAction(action);
+    button->showCaption();
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setIconSize(QSize(kLargeIcon, kLargeIcon));
     button->setAutoRaise(true);
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // Never narrower than its caption needs.
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     button->setMinimumWidth(kLargeIcon * 2);
     row_->addWidget(button);
     buttons_ << button;
@@ -130,7 +184,7 @@ QWidget* Ribbon::addPage(const QString& objectName) {
     page->setObjectName(objectName);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(2, 2, 2, 0);
-    row->setSpacing(4);
+    row->setSpacing(2);
     row->addStretch(1);
     addTab(page, QString());
     return page;

@@ -9,11 +9,11 @@
 #include <QToolButton>
 #include <csignal>
 
-#include "base/Uglobale.h"
 #include "app/Usplash.h"
-#include "app/terminationsignals.h"
 #include "app/menuwindows.h"
+#include "app/terminationsignals.h"
 #include "app/umenu.h"
+#include "base/Uglobale.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "database/fbclient.h"
@@ -23,7 +23,6 @@
 #include "testenv.h"
 
 namespace {
-
 
 void addWine(const QString& colour) {
     Datamodule1->execSql(
@@ -75,6 +74,8 @@ private slots:
     void everyActionOnce();
     void ribbonOrder_data();
     void ribbonOrder();
+    void ribbonCaptionsFitAt1024_data();
+    void ribbonCaptionsFitAt1024();
     void languageSwitchTranslatesAndForgetsLayouts();
     void restoreInTheOtherLanguage();
     void commandChecksBeforeTheWindow_data();
@@ -287,6 +288,47 @@ void TestMainWindow::ribbonOrder() {
         QCOMPARE(buttonActions(g), buttons);
         for (const QToolButton* b : g->buttons())
             QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    }
+}
+
+// In a window 1024 pixels wide, every button of the ribbon is as wide as its caption needs:
+// none is cut short ("Appe…ions").
+void TestMainWindow::ribbonCaptionsFitAt1024_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("tab");
+    for (int language : {0, 1}) {
+        for (int tab : {0, 1})
+            QTest::addRow("%s, tab %d", language ? "English" : "French", tab) << language << tab;
+    }
+}
+
+void TestMainWindow::ribbonCaptionsFitAt1024() {
+    QFETCH(int, language);
+    QFETCH(int, tab);
+    TestEnv env;
+    anglais = language;
+    affiche_propos = false;
+    TMainForm form;
+    form.MainRibbon->setCurrentIndex(tab);
+    form.resize(1024, 700);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.resize(1024, 700);
+    QApplication::processEvents();
+    QCOMPARE(form.width(), 1024);
+    saveShot(form, QStringLiteral("ribbon-%1-%2").arg(language ? "en" : "fr").arg(tab + 1));
+    for (RibbonGroup* group : form.MainRibbon->groups(form.MainRibbon->widget(tab))) {
+        for (QToolButton* button : group->buttons()) {
+            const QString caption = button->text();
+            const int needed = button->fontMetrics().size(0, caption).width();
+            QVERIFY2(button->width() >= button->sizeHint().width() && button->width() > needed,
+                     qPrintable(QStringLiteral("%1: %2 of %3")
+                                    .arg(caption)
+                                    .arg(button->width())
+                                    .arg(button->sizeHint().width())));
+            QVERIFY2(button->mapTo(&form, QPoint(button->width(), 0)).x() <= form.width(),
+                     qPrintable(caption));
+        }
     }
 }
 
