@@ -248,7 +248,8 @@ void OptionFolderField::setText(const QString& folder) {
 }
 
 void OptionFolderField::browse() {
-    QFileDialog dialog(this, browseTitle, withoutTrailingSeparator(text()));
+    QFileDialog dialog(nullptr, browseTitle, withoutTrailingSeparator(text()));
+    keepOver(&dialog, this);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -764,7 +765,8 @@ void TForm_option::BitBtn4Click() {
     connect(page, &QPushButton::clicked, &dialog, [&] {
         QPrinter printer(QPrinterInfo::printerInfo(printers->currentText()));
         printer.setPageSize(choice.pageSize.isValid() ? choice.pageSize : QPageSize(QPageSize::A4));
-        QPageSetupDialog setup(&printer, &dialog);
+        QPageSetupDialog setup(&printer, nullptr);
+        keepOver(&setup, &dialog);
         if (execModal(setup) == QDialog::Accepted) {
             choice.pageSize = printer.pageLayout().pageSize();
             paper->setText(paperName());

@@ -2,12 +2,15 @@
 
 #include <QFileDialog>
 
+#include "windowkit.h"
+
 namespace {
 
 class DialogChooser final : public FileChooser {
 public:
     QString openFile(QWidget* parent, const QString& title, const QStringList& filters) override {
-        QFileDialog dialog(parent, title);
+        QFileDialog dialog(nullptr, title);
+        keepOver(&dialog, parent);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -19,7 +22,8 @@ public:
 
     SaveChoice saveFile(QWidget* parent, const QString& title, const QStringList& filters,
                         const QString& initialName) override {
-        QFileDialog dialog(parent, title);
+        QFileDialog dialog(nullptr, title);
+        keepOver(&dialog, parent);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         // The export asks its own questions, for the names it will really write.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "uisink.h"
+#include "windowkit.h"
 
 namespace {
 
@@ -38,13 +40,15 @@ QString suggestedPdfPath(const PrintJob& job) {
     name.replace(unsafe, QStringLiteral("_"));
     if (name.isEmpty())
         name = kTitle;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = pdfFolder(
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
     return QDir(folder).filePath(name + QStringLiteral(".pdf"));
 }
 
 QString choosePdfWithDialog(const QString& suggested, QWidget* parent, bool english) {
-    QFileDialog dialog(parent, english ? QStringLiteral("Save as PDF")
-                                       : QStringLiteral("Enregistrer en PDF"));
+    QFileDialog dialog(nullptr, english ? QStringLiteral("Save as PDF")
+                                        : QStringLiteral("Enregistrer en PDF"));
+    keepOver(&dialog, parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
@@ -72,14 +76,22 @@ bool saveAsPdfInstead(const PrintJob& job, const PrintOptions& options) {
     if (path.isEmpty())
         return false;
     bool written = false;
+    QString why;
     {
         WaitCursor wait;
-        written = writeJobToPdf(job, path);
+        written = writeJobToPdf(job, path, &why);
     }
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (!written) {
-        uiSink().warning(kTitle, (en ? QStringLiteral("The PDF file could not be written:\n%1")
-                                     : QStringLiteral("Le fichier PDF n'a pas pu être écrit :\n%1"))
-                                     .arg(QDir::toNativeSeparators(path)));
+        uiSink().warning(kTitle,
+                         (en ? QStringLiteral("The PDF file could not be written:\n%1\n\n%2")
+                             : QStringLiteral("Le fichier PDF n'a pas pu être écrit :\n%1\n\n%2"))
+                             .arg(shown, why));
+    } else {
+        uiSink().warning(kTitle, (en ? QStringLiteral("The document was saved in the PDF file:\n%1")
+                                     : QStringLiteral("Le document a été enregistré dans le "
+                                                      "fichier PDF :\n%1"))
+                                     .arg(shown));
     }
     return written;
 }
@@ -144,10 +156,15 @@ PageMetrics PageMetrics::of(const QPainter& painter) {
     return m;
 }
 
-bool writeJobToPdf(const PrintJob& job, const QString& path) {
+bool writeJobToPdf(const PrintJob& job, const QString& path, QString* why) {
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail(file.errorString());
     bool painted = false;
     {
         QPdfWriter writer(&file);
@@ -158,9 +175,19 @@ bool writeJobToPdf(const PrintJob& job, const QString& path) {
     }
     if (!painted) {
         file.cancelWriting();
-        return false;
+        return fail(QStringLiteral("the pages could not be drawn"));
     }
-    return file.commit();
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+QString pdfFolder(const QString& documents, const QString& home) {
+    for (const QString& folder : {documents, home}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::currentPath();
 }
 
 bool printJob(const PrintJob& job, bool preview, const PrintOptions& options) {
@@ -172,7 +199,8 @@ bool printJob(const PrintJob& job, bool preview, const PrintOptions& options) {
             printer.setPrinterName(target.printerName());
         printer.setDocName(job.documentName);
         setUpPage(printer, job.orientation);
-        QPrintPreviewDialog dialog(&printer, options.parent);
+        QPrintPreviewDialog dialog(&printer, nullptr);
+        keepOver(&dialog, options.parent);
         dialog.setWindowTitle(job.documentName.isEmpty() ? kTitle : job.documentName);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [&job](QPrinter* target) {

@@ -2,7 +2,8 @@
 // Printed documents whose pages are painted by the caller (labels, advice sheets), and the one
 // way every printed document leaves the program: a preview through the modal sink, or the
 // printer of the session's printer set-up (the default printer until then), or, when no printer
-// is installed, a PDF file the user agrees to. Pages are A4 (or the paper of the set-up) with
+// is installed, a PDF file the user agrees to (the user is then told where it went, or why it
+// could not be written). Pages are A4 (or the paper of the set-up) with
 // 10 mm margins; painting is in device units, origin at the top-left printable corner.
 
 #include <QFont>
@@ -82,5 +83,9 @@ struct PrintJob {
 };
 
 bool printJob(const PrintJob& job, bool preview, const PrintOptions& options);
-bool writeJobToPdf(const PrintJob& job, const QString& path);
+// False, with the system's reason in `why` when given, when the file could not be written.
+bool writeJobToPdf(const PrintJob& job, const QString& path, QString* why = nullptr);
 
+// The folder the PDF save dialog starts in: the documents folder when there is one, else the
+// home folder, else the current folder. Never one that does not exist.
+QString pdfFolder(const QString& documents, const QString& home);

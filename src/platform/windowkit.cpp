@@ -8,14 +8,18 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTextEdit>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 
 namespace {
@@ -113,7 +117,8 @@ private:
                 renderer.render(&p);
                 return image;
             }();
-            cached = QPixmap::fromImage(master.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            cached = QPixmap::fromImage(
+                master.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
             cached.setDevicePixelRatio(ratio);
         }
         return cached;
@@ -263,6 +268,44 @@ ScaleRatio windowScaleRatio(const WindowLook& look, int screenHeight, double log
     return {int(std::lround(screenHeight * screenShare)), designedHeight};
 }
 
+namespace {
+
+// Centres a parentless dialog over a window the first time it is shown.
+class CentreOnce : public QObject {
+public:
+    CentreOnce(QWidget* dialog, QWidget* over) : QObject(dialog), over_(over) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && over_) {
+            auto* dialog = static_cast<QWidget*>(watched);
+            QRect frame = dialog->frameGeometry();
+            frame.moveCenter(over_->frameGeometry().center());
+            dialog->move(frame.topLeft());
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> over_;
+};
+
+} // namespace
+
+void keepOver(QWidget* dialog, QWidget* over) {
+    if (!dialog)
+        return;
+    dialog->setWindowModality(Qt::ApplicationModal);
+    QWidget* window = over ? over->window() : nullptr;
+    if (!window)
+        return;
+    dialog->winId(); // the dialog's window exists from now on
+    if (dialog->windowHandle() && window->windowHandle())
+        dialog->windowHandle()->setTransientParent(window->windowHandle());
+    dialog->installEventFilter(new CentreOnce(dialog, window));
+}
+
 void setHintsShown(bool shown) {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (WindowKitState* state = stateOf(window))
@@ -294,7 +337,26 @@ void applyWindowConventions(QWidget* window, const WindowConventions& c) {
 bool openDocument(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    // Without the desktop's services (a bare window manager), its opener may still be there.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return !opener.isEmpty() && QProcess::startDetached(opener, {path});
+}
+
+bool documentReaderAvailable(const QString& path) {
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
+    QProcess ask;
+    ask.start(query, {QStringLiteral("query"), QStringLiteral("default"),
+                      QMimeDatabase().mimeTypeForFile(path).name()});
+    if (!ask.waitForFinished(3000)) {
+        ask.kill();
+        ask.waitForFinished();
+        return true; // no answer in time: let the opening tell
+    }
+    return ask.exitCode() == 0 && !ask.readAllStandardOutput().trimmed().isEmpty();
 }
 
 bool openUrl(const QUrl& url) {

@@ -54,11 +54,19 @@ ScaleRatio windowScaleRatio(const WindowLook& look, int screenHeight, double log
 // the background picture only for the panels that exist at the call.
 void applyWindowConventions(QWidget* window, const WindowConventions& c);
 
+// A standard dialog of the toolkit (files, folders, printing) is made without a parent, so that
+// the look of the program's windows (white captions over their picture) does not leak into it;
+// this keeps it over the window it was asked from, and centres it there.
+void keepOver(QWidget* dialog, QWidget* over);
+
 // Turns tool-tips on or off in every window already set up, as when the hint option changes
 // while windows (the main window) are open.
 void setHintsShown(bool shown);
 
 // Shell wrappers: true when the desktop accepted the request.
 bool openDocument(const QString& path);
+// Whether the desktop names an application that opens documents of this file's type. When the
+// desktop gives no way to ask, whether it can open documents at all.
+bool documentReaderAvailable(const QString& path);
 bool openUrl(const QUrl& url);
 bool openUrl(const QString& url);

@@ -1,12 +1,16 @@
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "platform/report.h"
+#include "platform/windowkit.h"
 #include "testenv.h"
 
 namespace {
@@ -88,6 +92,8 @@ private slots:
     void targetPrinter();
     void noPrinterOffersPdf_data();
     void noPrinterOffersPdf();
+    void pdfStartsInAFolderThatExists();
+    void saveDialogKeepsItsOwnLook();
     void previewGoesThroughTheSink();
     void variables_data();
     void variables();
@@ -181,11 +187,21 @@ void TestReport::targetPrinter_data() {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("target");
     const QStringList two{"Bureau", "Salon"};
-    QTest::newRow("nothing chosen: the default") << two << "Salon" << "" << "Salon";
-    QTest::newRow("the chosen one") << two << "Salon" << "Bureau" << "Bureau";
-    QTest::newRow("chosen one removed since") << two << "Salon" << "Cave" << "Salon";
-    QTest::newRow("no default: the first") << two << "" << "" << "Bureau";
-    QTest::newRow("none installed") << QStringList{} << "" << "Bureau" << "";
+    QTest::newRow("nothing chosen: the default") << two << "Salon"
+                                                 << ""
+                                                 << "Salon";
+    QTest::newRow("the chosen one") << two << "Salon"
+                                    << "Bureau"
+                                    << "Bureau";
+    QTest::newRow("chosen one removed since") << two << "Salon"
+                                              << "Cave"
+                                              << "Salon";
+    QTest::newRow("no default: the first") << two << ""
+                                           << ""
+                                           << "Bureau";
+    QTest::newRow("none installed") << QStringList{} << ""
+                                    << "Bureau"
+                                    << "";
 }
 
 void TestReport::targetPrinter() {
@@ -201,8 +217,8 @@ void TestReport::landscapeAndEmptyList() {
     report.orientation = PageOrientation::Landscape;
     const QString pdf = QDir(env.root()).filePath("empty.pdf");
     QVERIFY(renderReportToPdf(report, pdf));
-    QVERIFY(
-        toolOutput("pdfinfo", {pdf}).contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595")));
+    QVERIFY(toolOutput("pdfinfo", {pdf})
+                .contains(QRegularExpression("Page size:\\s+84[12](\\.\\d+)? x 595")));
     const QString text = toolOutput("pdftotext", {"-raw", pdf, "-"});
     QVERIFY(text.contains("Liste des vins en cave"));
     QVERIFY(text.contains("Nombre de vins : 0"));
@@ -217,9 +233,17 @@ void TestReport::noPrinterOffersPdf_data() {
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("written");
-    QTest::newRow("yes, and a path") << true << QStringLiteral("saved.pdf") << true;
-    QTest::newRow("yes, then cancelled") << true << QString() << false;
-    QTest::newRow("no") << false << QStringLiteral("saved.pdf") << false;
+    QTest::addColumn<QString>("told"); // the message, "%1" the file's full path
+    QTest::newRow("yes, and a path")
+        << true << QStringLiteral("saved.pdf") << true
+        << QStringLiteral("Le document a été enregistré dans le fichier PDF :\n%1");
+    QTest::newRow("yes, then cancelled") << true << QString() << false << QString();
+    QTest::newRow("no") << false << QStringLiteral("saved.pdf") << false << QString();
+    // The user reads why, as the system says it.
+    QTest::newRow("a folder that is not there")
+        << true << QStringLiteral("gone/saved.pdf") << false
+        << QStringLiteral(
+               "Le fichier PDF n'a pas pu être écrit :\n%1\n\nNo such file or directory");
 }
 
 void TestReport::noPrinterOffersPdf() {
@@ -228,6 +252,7 @@ void TestReport::noPrinterOffersPdf() {
     QFETCH(bool, answer);
     QFETCH(QString, chosen);
     QFETCH(bool, written);
+    QFETCH(QString, told);
 
     TestEnv env;
     env.sink.answers.push_back(answer);
@@ -244,7 +269,56 @@ void TestReport::noPrinterOffersPdf() {
     QCOMPARE(QFileInfo::exists(QDir(env.root()).filePath("saved.pdf")), written);
     if (answer)
         QVERIFY(suggested.endsWith("Liste des vins en cave.pdf"));
-    QVERIFY(env.sink.warnings.empty());
+    if (told.isEmpty()) {
+        QVERIFY(env.sink.warnings.empty());
+    } else {
+        QCOMPARE(env.sink.warnings.size(), size_t(1));
+        QCOMPARE(env.sink.lastWarning(), told.arg(target));
+    }
+}
+
+// The save dialog starts in a folder that exists, whatever the user's home holds.
+void TestReport::pdfStartsInAFolderThatExists() {
+    TestEnv env;
+    const QString documents = QDir(env.root()).filePath(QStringLiteral("Documents"));
+    QCOMPARE(pdfFolder(documents, env.root()), env.root());
+    QVERIFY(QDir().mkpath(documents));
+    QCOMPARE(pdfFolder(documents, env.root()), documents);
+    QCOMPARE(pdfFolder(QString(), QDir(env.root()).filePath(QStringLiteral("none"))),
+             QDir::currentPath());
+}
+
+// The look of the program's windows (white captions over their own picture) stays out of the
+// toolkit's dialogs, which keep their own readable colours.
+void TestReport::saveDialogKeepsItsOwnLook() {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("a printer is installed here");
+    TestEnv env;
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("Livre de cave"), &window));
+    applyWindowConventions(&window, WindowConventions{});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    env.sink.answers.push_back(true);
+    QStringList captionColours;
+    env.sink.onExec = [&](QDialog& dialog) {
+        dialog.show();
+        dialog.ensurePolished();
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            label->ensurePolished();
+            if (!label->text().isEmpty())
+                captionColours << label->palette().color(label->foregroundRole()).name();
+        }
+        return int(QDialog::Rejected);
+    };
+    PrintOptions options;
+    options.parent = &window;
+    QVERIFY(!printReport(cellarList(1), false, options));
+    QCOMPARE(env.sink.execClasses, QStringList{"QFileDialog"});
+    QVERIFY(!captionColours.isEmpty());
+    QVERIFY2(!captionColours.contains(QStringLiteral("#ffffff")),
+             qPrintable(captionColours.join(' ')));
 }
 
 void TestReport::previewGoesThroughTheSink() {
