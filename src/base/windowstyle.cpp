@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -11,8 +12,10 @@
 #include <QWidget>
 
 #include "base/Uglobale.h"
-#include "base/vocabulary.h"
+#include "base/guidewindow.h"
 #include "base/helpers.h"
+#include "base/vocabulary.h"
+#include "platform/uisink.h"
 
 namespace {
 
@@ -49,8 +52,29 @@ QString helpDocumentPath() {
 
 void openHelp() {
     const QString path = helpDocumentPath();
-    if (!QFile::exists(path) || !openDocument(path))
+    if (!QFile::exists(path)) {
         err(QStringLiteral("Fichier non trouvé"), 40);
+    } else if (!documentReaderAvailable(path)) {
+        err(byLanguage(QStringLiteral("Aucun lecteur de documents PDF n'est installé : le guide "
+                                      "« %1 » ne peut pas être ouvert. Vintrelo l'affiche dans "
+                                      "une fenêtre à lui."),
+                       QStringLiteral("No PDF reader is installed: the guide \"%1\" cannot be "
+                                      "opened. Vintrelo shows it in a window of its own."))
+                .arg(QDir::toNativeSeparators(path)),
+            0);
+    } else if (openDocument(path)) {
+        return;
+    } else {
+        err(byLanguage(QStringLiteral("Le bureau n'a pas pu ouvrir le guide « %1 ». Vintrelo "
+                                      "l'affiche dans une fenêtre à lui."),
+                       QStringLiteral("The desktop could not open the guide \"%1\". Vintrelo "
+                                      "shows it in a window of its own."))
+                .arg(QDir::toNativeSeparators(path)),
+            0);
+    }
+    // The guide the program carries, over the window the user asked from.
+    GuideWindow guide(QApplication::activeWindow() ? QApplication::activeWindow() : MainForm);
+    execModal(guide);
 }
 
 void styleWindow(QWidget* window, QSize designedSize, std::function<void()> onOk,

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <csignal>
 
@@ -14,6 +15,8 @@
 #include "app/terminationsignals.h"
 #include "app/umenu.h"
 #include "base/Uglobale.h"
+#include "base/guidewindow.h"
+#include "base/windowstyle.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "database/fbclient.h"
@@ -80,8 +83,8 @@ private slots:
     void restoreInTheOtherLanguage();
     void commandChecksBeforeTheWindow_data();
     void commandChecksBeforeTheWindow();
-    void helpWithoutGuide_data();
-    void helpWithoutGuide();
+    void helpFindsItsGuide_data();
+    void helpFindsItsGuide();
     void calculator();
     void closing_data();
     void closing();
@@ -316,7 +319,9 @@ void TestMainWindow::ribbonCaptionsFitAt1024() {
     form.resize(1024, 700);
     QApplication::processEvents();
     QCOMPARE(form.width(), 1024);
-    saveShot(form, QStringLiteral("ribbon-%1-%2").arg(language ? "en" : "fr").arg(tab + 1));
+    saveShot(form, QStringLiteral("main-window%1-%2")
+                       .arg(tab == 0 ? "" : "-tools")
+                       .arg(language ? "en" : "fr"));
     for (RibbonGroup* group : form.MainRibbon->groups(form.MainRibbon->widget(tab))) {
         for (QToolButton* button : group->buttons()) {
             const QString caption = button->text();
@@ -431,23 +436,69 @@ void TestMainWindow::commandChecksBeforeTheWindow() {
     }
 }
 
-void TestMainWindow::helpWithoutGuide_data() {
+// F1 opens the PDF guide with the desktop's reader; without the guide file, or without a reader,
+// the user reads what is missing and the guide is shown in a window of the program.
+void TestMainWindow::helpFindsItsGuide_data() {
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("command, French") << false << 0 << "Fichier non trouvé";
-    QTest::newRow("command, English") << false << 1 << "File not found";
-    QTest::newRow("F1 key") << true << 0 << "Fichier non trouvé";
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("message"); // "%1" stands for the guide's path
+    QTest::newRow("no guide file, French") << false << 0 << "no file"
+                                           << "Fichier non trouvé";
+    QTest::newRow("no guide file, English") << false << 1 << "no file"
+                                            << "File not found";
+    QTest::newRow("no guide file, F1 key") << true << 0 << "no file"
+                                           << "Fichier non trouvé";
+    QTest::newRow("no reader, French")
+        << false << 0 << "no reader"
+        << "Aucun lecteur de documents PDF n'est installé : le guide « %1 » ne peut pas être "
+           "ouvert. Vintrelo l'affiche dans une fenêtre à lui.";
+    QTest::newRow("no reader, English")
+        << false << 1 << "no reader"
+        << "No PDF reader is installed: the guide \"%1\" cannot be opened. Vintrelo shows it in "
+           "a window of its own.";
+    QTest::newRow("a reader") << false << 0 << "reader"
+                              << "";
 }
 
-void TestMainWindow::helpWithoutGuide() {
+void TestMainWindow::helpFindsItsGuide() {
     QFETCH(bool, byKey);
     QFETCH(int, language);
+    QFETCH(QString, situation);
     QFETCH(QString, message);
 
     TestEnv env;
     program_path = env.root() + QLatin1Char('/');
     anglais = language;
+    const QString guide = helpDocumentPath();
+    if (situation != QLatin1String("no file")) {
+        QFile pdf(guide);
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4\n");
+    }
+    // The desktop's tools as this case wants them: none, or a reader that leaves a mark.
+    const QString bin = QDir(env.root()).filePath(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    const QString mark = QDir(bin).filePath(QStringLiteral("opened"));
+    if (situation == QLatin1String("reader")) {
+        const auto tool = [&](const QString& name, const QString& body) {
+            QFile script(QDir(bin).filePath(name));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(("#!/bin/sh\n" + body).toLocal8Bit());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        tool(QStringLiteral("xdg-mime"), QStringLiteral("echo reader.desktop\n"));
+        tool(QStringLiteral("xdg-open"), QStringLiteral("echo \"$1\" > '%1'\n").arg(mark));
+    }
+    ScopedEnv path("PATH", bin.toLocal8Bit());
+    QStringList guideTitles;
+    env.sink.onExec = [&](QDialog& dialog) {
+        if (auto* window = qobject_cast<GuideWindow*>(&dialog))
+            guideTitles << window->page->documentTitle();
+        return int(QDialog::Accepted);
+    };
+
     TMainForm form;
     if (byKey) {
         form.show();
@@ -457,9 +508,19 @@ void TestMainWindow::helpWithoutGuide() {
     } else {
         form.action(QStringLiteral("helpindex"))->trigger();
     }
-    // One press, one message: the command and the window's own F1 must not both answer.
+    if (message.isEmpty()) {
+        QVERIFY(env.sink.warnings.empty());
+        QVERIFY(guideTitles.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(fileText(mark).trimmed(), guide.toLocal8Bit(), 10000);
+        return;
+    }
+    // One press, one message, one guide: the command and the window's own F1 must not both
+    // answer.
     QCOMPARE(env.sink.warnings.size(), size_t(1));
-    QCOMPARE(env.sink.lastWarning(), message);
+    QCOMPARE(env.sink.lastWarning(), message.arg(guide));
+    QCOMPARE(guideTitles,
+             QStringList{language ? QStringLiteral("Vintrelo - User guide")
+                                  : QStringLiteral("Vintrelo - Guide de l'utilisateur")});
 }
 
 void TestMainWindow::calculator() {

@@ -177,9 +177,11 @@ void TestOptions::captionsFollowLanguage() {
     QVERIFY(form.liste_version->isHidden());
 
     const QString suffix = language == 1 ? QStringLiteral("-en") : QStringLiteral("-fr");
+    // The guide's pictures: "options-fr.png" for the first page, then one per other page.
     for (int i = 0; i < form.pages->count(); ++i) {
         form.pages->setCurrentIndex(i);
-        saveShot(form, QStringLiteral("options-%1%2").arg(i + 1).arg(suffix));
+        const QString page = i == 0 ? QString() : u'-' + form.pages->widget(i)->objectName();
+        saveShot(form, QStringLiteral("options") + page + suffix);
     }
 }
 

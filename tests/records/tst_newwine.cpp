@@ -147,9 +147,9 @@ void TestNewWine::blankEntry() {
     form.place->liste_location_libre->setCurrentLine(0);
     form.place->BitBtn4Click();
     const QString lang = language ? QStringLiteral("en") : QStringLiteral("fr");
-    saveShot(form, QStringLiteral("new-") + lang + QStringLiteral("-wine"));
+    saveShot(form, QStringLiteral("new-wine-") + lang);
     form.pages.Page_ajout->setCurrentWidget(form.place->gest_loc);
-    saveShot(form, QStringLiteral("new-") + lang + QStringLiteral("-places"));
+    saveShot(form, QStringLiteral("new-wine-places-") + lang);
 }
 
 void TestNewWine::stockZeroWritesNothing() {
