@@ -7,6 +7,10 @@
 //   import ROOT FILE          imports FILE through the cellar import (a question is answered no)
 //   check ROOT [FILE LINES]   starts as the program does, times it, and checks the cellar: every
 //                             wine with its purchase, no import half there, the settings whole
+//   fuzz ROOT SEED FILES      imports FILES files of random and half-broken lines (built from
+//                             SEED), then checks that no stored price is beyond what a price can
+//                             be and no date outside the years 1 to 9999, and that the totals of
+//                             the cellar still add up. Meant to run under the sanitizers.
 // Each line it prints is one fact: "saved N", "ok ...", or "FAULT ...".
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +21,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <cstdio>
 
@@ -166,6 +171,111 @@ int check(const QString& root, const QStringList& rest) {
     return faults == 0 ? 0 : 1;
 }
 
+// Pieces a line of an import file is made of: good values, values just beyond what the
+// database holds, and malformed ones.
+const QList<QByteArray> colours{"Rouge",   "Blanc", "Rosé", "ROUGE",
+                                " rouge ", "Vert",  "",     "Ros\xe9"};
+const QList<QByteArray> numbers{
+    "12.5", "1e39",  "3.5e38",     "-3.5e38", "3.4e38", "inf",   "-inf",
+    "nan",  "1e-50", "-0",         "0x10",    "1e308",  "1e309", "99999999999999999999",
+    "6",    "-3",    "2147483648", "",        "abc",    "12,50", "  7 "};
+const QList<QByteArray> dates{"1/1/-0001",   "0/0/0",       "31/02/2010", "29/02/2000",
+                              "2010-04-03",  "-0001-01-01", "9999-12-31", "10000-01-01",
+                              "1/1/1",       "15/3/10",     "1/1/0000",   "30/12/1899",
+                              "15 Mar 2010", "2010-13-45",  "",           "99/99/99999"};
+
+QByteArray randomText(QRandomGenerator& random, int longest) {
+    QByteArray text;
+    const int length = int(random.bounded(longest + 1));
+    for (int i = 0; i < length; ++i) {
+        // Mostly letters, sometimes a separator, a line end or a byte from the top half.
+        const quint32 pick = random.bounded(100);
+        if (pick < 80)
+            text += char('a' + random.bounded(26));
+        else if (pick < 88)
+            text += ';';
+        else if (pick < 90)
+            text += '\r';
+        else
+            text += char(0x80 + random.bounded(0x80));
+    }
+    return text;
+}
+
+QByteArray randomLine(QRandomGenerator& random) {
+    const auto any = [&random](const QList<QByteArray>& list) {
+        return list.at(int(random.bounded(list.size())));
+    };
+    QByteArrayList fields;
+    fields << any(colours) << any({QByteArray("France"), QByteArray("Italie"), QByteArray("")})
+           << any({QByteArray("Bordeaux"), QByteArray("Toscane"), randomText(random, 12)})
+           << randomText(random, 20)
+           << any({QByteArray("2005"), QByteArray("05"), QByteArray("20o5")})
+           << randomText(random, 30) << randomText(random, 30) << randomText(random, 140)
+           << any(numbers) << any(numbers) << any(dates) << randomText(random, 30)
+           << any({QByteArray("2015"), QByteArray(" 2015"), QByteArray("")})
+           << any({QByteArray("Bon"), QByteArray("Sublime"), QByteArray("")})
+           << any({QByteArray("Bouteille"), QByteArray("Magnum"), QByteArray("")});
+    // Sometimes fields go missing or the line is cut short.
+    if (random.bounded(10) == 0)
+        fields.removeAt(int(random.bounded(fields.size())));
+    QByteArray line = fields.join(';') + ';';
+    if (random.bounded(20) == 0)
+        line.truncate(int(random.bounded(line.size() + 1)));
+    return line;
+}
+
+int fuzz(const QString& root, quint32 seed, int files) {
+    QRandomGenerator random(seed);
+    TDatamodule1& dm = *Datamodule1;
+    int faults = 0;
+    int lines = 0;
+    for (int f = 0; f < files; ++f) {
+        QByteArray content;
+        const int count = 1 + int(random.bounded(400));
+        for (int i = 0; i < count; ++i)
+            content += randomLine(random) + (random.bounded(3) == 0 ? "\n" : "\r\n");
+        const QString path = QDir(root).filePath(QStringLiteral("fuzz%1.txt").arg(f));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            return 2;
+        file.close();
+        importfile(path);
+        lines += count;
+    }
+    const auto count = [&dm](const char* where) {
+        return dm
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM VTRO_CAVE WHERE ") +
+                    QString::fromLatin1(where))
+            .toInt();
+    };
+    const int wines = count("1 = 1");
+    // A FLOAT holds at most 3.4e38: anything beyond is an infinity, and NaN equals nothing.
+    const int badPrices = count(
+        "PRIX_ACHAT > 3.4028235e38 OR PRIX_ACHAT < -3.4028235e38 OR PRIX_ACHAT <> PRIX_ACHAT");
+    const int badDates = count("DATE_ACHAT < DATE '0001-01-01' OR DATE_ACHAT > DATE '9999-12-31'");
+    say(QStringLiteral("ok fuzz lines=%1 wines=%2").arg(lines).arg(wines));
+    if (badPrices > 0) {
+        ++faults;
+        say(QStringLiteral("FAULT %1 price(s) beyond what a price can be").arg(badPrices));
+    }
+    if (badDates > 0) {
+        ++faults;
+        say(QStringLiteral("FAULT %1 impossible date(s)").arg(badDates));
+    }
+    // The statistics' totals.
+    try {
+        const QVariant total =
+            dm.scalar(QStringLiteral("SELECT SUM(PRIX_ACHAT * QUANTITE) FROM VTRO_CAVE"));
+        say(QStringLiteral("ok total=%1").arg(total.toDouble()));
+    } catch (const fb::Error& e) {
+        ++faults;
+        say(QStringLiteral("FAULT the totals fail: ") + e.text());
+    }
+    dm.commitIfIdle();
+    return faults == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -193,6 +303,8 @@ int main(int argc, char* argv[]) {
         return save();
     if (mode == QLatin1String("settings"))
         return settings();
+    if (mode == QLatin1String("fuzz") && args.size() == 4)
+        return fuzz(root, args.at(2).toUInt(), args.at(3).toInt());
     if (mode == QLatin1String("import") && args.size() == 3) {
         const ImportSummary summary = importfile(args.at(2));
         say(QStringLiteral("imported %1").arg(summary.accepted));
