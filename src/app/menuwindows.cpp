@@ -3,8 +3,9 @@
 #include "Uoption.h"
 #include "Upropos.h"
 #include "cellar/Ulivre.h"
-#include "records/Unouveau.h"
+#include "maintenance/Ucompact.h"
 #include "platform/uisink.h"
+#include "records/Unouveau.h"
 #include "umenu.h"
 
 namespace {
@@ -24,4 +25,5 @@ void plugWindows(TMainForm& form) {
     plug<TForm_new>(form, "livredecavenouveau");
     plug<TForm_option>(form, "outilsoptions");
     plug<TForm_Propos>(form, "helpabout");
+    plug<TForm_compact>(form, "outilsoptimisation");
 }
