@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPair>
 #include <algorithm>
+#include <memory>
 
 #include "base/Uglobale.h"
 #include "base/helpers.h"
@@ -66,20 +67,41 @@ QString matchKey(const PurchaseFacts& f) {
            sep + f.proprietaire + sep + f.domaine + sep + f.lieu + sep + price;
 }
 
+// The values a new link compares (the purchase date aside); the hash key above says the same,
+// this is its exact form.
+bool sameForNewLink(const PurchaseFacts& a, const PurchaseFacts& b) {
+    return a.pays == b.pays && a.appellation == b.appellation && a.couleur == b.couleur &&
+           a.region == b.region && a.millesime == b.millesime && a.prix == b.prix &&
+           a.proprietaire == b.proprietaire && a.domaine == b.domaine && a.lieu == b.lieu;
+}
+
 std::vector<Purchase> readPurchases(fb::Transaction& tr) {
     fb::Statement st(tr, QStringLiteral("SELECT CLE, ") + factColumns +
-                             QStringLiteral(", REMARQUE FROM VTRO_PURCHASE ORDER BY CLE"));
+                             QStringLiteral(", CASE WHEN REMARQUE IS NULL THEN 0 ELSE 1 END FROM "
+                                            "VTRO_PURCHASE ORDER BY CLE"));
     std::vector<Purchase> purchases;
     while (st.fetch()) {
         Purchase p;
         p.cle = st.value(0).toInt();
         p.facts = readFacts(st, 1);
-        const QVariant remark = st.value(1 + factCount);
-        if (remark.isValid())
-            p.remarks = memoLines(remark.toString());
+        p.hasRemarks = st.value(1 + factCount).toInt() != 0;
         purchases.push_back(std::move(p));
     }
     return purchases;
+}
+
+// Reads one memo of one row by key, through a statement prepared once.
+RemarkReader memoReader(fb::Transaction& tr, const QString& table, const QString& column) {
+    auto st = std::make_shared<fb::Statement>(tr, QStringLiteral("SELECT ") + column +
+                                                      QStringLiteral(" FROM ") + table +
+                                                      QStringLiteral(" WHERE CLE = ?"));
+    return [st](int cle) {
+        st->bind(0, cle);
+        QStringList lines;
+        while (st->fetch())
+            lines = memoLines(st->value(0).toString());
+        return lines;
+    };
 }
 
 struct CellarWine {
@@ -89,7 +111,7 @@ struct CellarWine {
 
 std::vector<CellarWine> readCellar(fb::Transaction& tr, bool places) {
     fb::Statement st(tr, QStringLiteral("SELECT CLE, ") + factColumns +
-                             QStringLiteral(", REMARQUES, INDICE_ACHETE") +
+                             QStringLiteral(", INDICE_ACHETE") +
                              (places ? QStringLiteral(", PLACE") : QString()) +
                              QStringLiteral(" FROM VTRO_CAVE ORDER BY CLE"));
     std::vector<CellarWine> wines;
@@ -97,10 +119,9 @@ std::vector<CellarWine> readCellar(fb::Transaction& tr, bool places) {
         CellarWine w;
         w.row.cle = st.value(0).toInt();
         w.row.facts = readFacts(st, 1);
-        w.row.remarks = memoLines(textOf(st, 1 + factCount));
-        w.row.link = linkOf(st, 2 + factCount);
+        w.row.link = linkOf(st, 1 + factCount);
         if (places)
-            w.places = textOf(st, 3 + factCount);
+            w.places = textOf(st, 2 + factCount);
         wines.push_back(std::move(w));
     }
     return wines;
@@ -108,15 +129,14 @@ std::vector<CellarWine> readCellar(fb::Transaction& tr, bool places) {
 
 std::vector<LinkedRow> readConsumed(fb::Transaction& tr) {
     fb::Statement st(tr, QStringLiteral("SELECT CLE, ") + factColumns +
-                             QStringLiteral(", REMARQUE_ACHAT, INDICE_ACHETE FROM VTRO_CONSUME "
+                             QStringLiteral(", INDICE_ACHETE FROM VTRO_CONSUME "
                                             "WHERE DATE_ACHAT IS NOT NULL ORDER BY CLE"));
     std::vector<LinkedRow> rows;
     while (st.fetch()) {
         LinkedRow r;
         r.cle = st.value(0).toInt();
         r.facts = readFacts(st, 1);
-        r.remarks = memoLines(textOf(st, 1 + factCount));
-        r.link = linkOf(st, 2 + factCount);
+        r.link = linkOf(st, 1 + factCount);
         rows.push_back(std::move(r));
     }
     return rows;
@@ -158,7 +178,8 @@ bool indexExists(TDatamodule1& module, const QString& name, const QString& table
 
 // ---------------------------------------------------------------- purchase links
 
-PurchaseIndex::PurchaseIndex(std::vector<Purchase> purchases) : purchases_(std::move(purchases)) {
+PurchaseIndex::PurchaseIndex(std::vector<Purchase> purchases, RemarkReader purchaseRemarks)
+    : purchases_(std::move(purchases)), purchaseRemarks_(std::move(purchaseRemarks)) {
     byKey_.reserve(static_cast<qsizetype>(purchases_.size()));
     byFacts_.reserve(static_cast<qsizetype>(purchases_.size()));
     for (int i = 0; i < static_cast<int>(purchases_.size()); ++i) {
@@ -180,18 +201,15 @@ bool PurchaseIndex::linkIsSound(const PurchaseFacts& p, const PurchaseFacts& row
     return !p.prix || p.prix == row.prix;
 }
 
-bool PurchaseIndex::matches(const Purchase& p, const LinkedRow& row) {
-    const PurchaseFacts& a = p.facts;
-    const PurchaseFacts& b = row.facts;
-    if (a.pays != b.pays || a.appellation != b.appellation || a.couleur != b.couleur ||
-        a.region != b.region || a.millesime != b.millesime || a.prix != b.prix ||
-        a.proprietaire != b.proprietaire || a.domaine != b.domaine || a.lieu != b.lieu)
-        return false;
-    // Remark lines count only when the purchase has a remark memo; letter case counts.
-    return !p.remarks || *p.remarks == row.remarks;
+const QStringList& PurchaseIndex::remarksOf(const Purchase& purchase) const {
+    auto it = remarks_.find(purchase.cle);
+    if (it == remarks_.end())
+        it = remarks_.insert(purchase.cle, purchaseRemarks_(purchase.cle));
+    return *it;
 }
 
-std::optional<int> PurchaseIndex::repairedLink(const LinkedRow& row) const {
+std::optional<int> PurchaseIndex::repairedLink(const LinkedRow& row,
+                                               const RemarkReader& rowRemarks) const {
     const Purchase* linked = nullptr;
     if (row.link) {
         const auto it = byKey_.constFind(*row.link);
@@ -201,15 +219,25 @@ std::optional<int> PurchaseIndex::repairedLink(const LinkedRow& row) const {
     if (linked && linkIsSound(linked->facts, row.facts))
         return row.link;
 
+    // The bucket holds the purchases equal in every compared value; remark lines, when the
+    // purchase has a memo, must then be the same, line by line (letter case counts).
     int agreeing = 0;
     const Purchase* match = nullptr;
+    std::optional<QStringList> remarks;
     const auto bucket = byFacts_.constFind(matchKey(row.facts));
     if (bucket != byFacts_.constEnd()) {
         for (const int i : *bucket) {
-            if (matches(purchases_[static_cast<size_t>(i)], row)) {
-                match = &purchases_[static_cast<size_t>(i)];
-                ++agreeing;
+            const Purchase& p = purchases_[static_cast<size_t>(i)];
+            if (!sameForNewLink(p.facts, row.facts))
+                continue;
+            if (p.hasRemarks) {
+                if (!remarks)
+                    remarks = rowRemarks(row.cle);
+                if (remarksOf(p) != *remarks)
+                    continue;
             }
+            match = &p;
+            ++agreeing;
         }
     }
     if (agreeing == 1)
@@ -334,14 +362,17 @@ Outcome optimiseDatabase(TDatamodule1& module, bool places, const Progress& prog
     fb::Transaction& tr = module.transaction();
 
     phase(Phase::CellarLinks);
-    const PurchaseIndex purchases(readPurchases(tr));
+    const PurchaseIndex purchases(readPurchases(tr), memoReader(tr, QStringLiteral("VTRO_PURCHASE"),
+                                                                QStringLiteral("REMARQUE")));
+    const RemarkReader wineRemarks =
+        memoReader(tr, QStringLiteral("VTRO_CAVE"), QStringLiteral("REMARQUES"));
     std::vector<CellarWine> cellar = readCellar(tr, places);
     // Per wine: the new link when it changes, the new place list when it changes.
     QHash<int, std::optional<int>> wineLinks;
     for (const CellarWine& w : cellar) {
         if (!w.row.facts.date.isValid())
             continue;
-        const std::optional<int> link = purchases.repairedLink(w.row);
+        const std::optional<int> link = purchases.repairedLink(w.row, wineRemarks);
         if (link != w.row.link)
             wineLinks.insert(w.row.cle, link);
     }
@@ -349,8 +380,10 @@ Outcome optimiseDatabase(TDatamodule1& module, bool places, const Progress& prog
 
     phase(Phase::ConsumedLinks);
     std::vector<std::pair<int, std::optional<int>>> consumedLinks;
+    const RemarkReader consumedRemarks =
+        memoReader(tr, QStringLiteral("VTRO_CONSUME"), QStringLiteral("REMARQUE_ACHAT"));
     for (const LinkedRow& r : readConsumed(tr)) {
-        const std::optional<int> link = purchases.repairedLink(r);
+        const std::optional<int> link = purchases.repairedLink(r, consumedRemarks);
         if (link != r.link)
             consumedLinks.emplace_back(r.cle, link);
     }

@@ -35,23 +35,27 @@ struct PurchaseFacts {
 struct Purchase {
     int cle = 0;
     PurchaseFacts facts;
-    // The remark lines; nullopt when the purchase has no remark memo at all (then remarks are
-    // not compared).
-    std::optional<QStringList> remarks;
+    // Whether the purchase has a remark memo (an empty one counts); remark lines are compared
+    // only then.
+    bool hasRemarks = false;
 };
 
-// A cellar wine (remarks from REMARQUES) or a consumption (remarks from REMARQUE_ACHAT).
+// A cellar wine or a consumption.
 struct LinkedRow {
     int cle = 0;
     PurchaseFacts facts;
-    QStringList remarks;
     std::optional<int> link;
 };
+
+// The remark lines of one row, by key. Remarks are read only for the few rows a search compares:
+// a purchase's from REMARQUE, a cellar wine's from REMARQUES, a consumption's from
+// REMARQUE_ACHAT.
+using RemarkReader = std::function<QStringList(int cle)>;
 
 // Every purchase, indexed once by key and by the values a match compares.
 class PurchaseIndex {
 public:
-    explicit PurchaseIndex(std::vector<Purchase> purchases);
+    PurchaseIndex(std::vector<Purchase> purchases, RemarkReader purchaseRemarks);
 
     // The link the row should carry:
     //  - a link to an existing purchase that still agrees with the row is kept;
@@ -60,17 +64,19 @@ public:
     //  - a link to a purchase that no longer exists is removed when no purchase agrees;
     //  - in every other case (several agree, or none agrees with a purchase that still exists,
     //    as after a price corrected in the purchase) the link stays as it is.
-    std::optional<int> repairedLink(const LinkedRow& row) const;
+    std::optional<int> repairedLink(const LinkedRow& row, const RemarkReader& rowRemarks) const;
 
     // Whether the row agrees with the purchase it is linked to (the link check's first step).
     static bool linkIsSound(const PurchaseFacts& purchase, const PurchaseFacts& row);
-    // Whether the purchase agrees with the row for a new link (the second step).
-    static bool matches(const Purchase& purchase, const LinkedRow& row);
 
 private:
+    const QStringList& remarksOf(const Purchase& purchase) const;
+
     std::vector<Purchase> purchases_;
+    RemarkReader purchaseRemarks_;
     QHash<int, int> byKey_;
     QHash<QString, std::vector<int>> byFacts_;
+    mutable QHash<int, QStringList> remarks_;
 };
 
 struct Rack {

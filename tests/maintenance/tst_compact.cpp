@@ -257,17 +257,18 @@ void TestCompact::linkDecision() {
     QFETCH(QVariant, expected);
 
     std::vector<Purchase> list;
+    QHash<int, QStringList> purchaseMemos;
     for (int i = 0; i < purchaseKeys.size(); ++i) {
-        Purchase p{purchaseKeys[i], purchases[i], std::nullopt};
-        if (memos[i].isValid())
-            p.remarks = memos[i].toStringList();
-        list.push_back(p);
+        list.push_back({purchaseKeys[i], purchases[i], memos[i].isValid()});
+        purchaseMemos.insert(purchaseKeys[i], memos[i].toStringList());
     }
-    const compact::PurchaseIndex index(list);
-    LinkedRow r{7, row, rowRemarks, std::nullopt};
+    const compact::PurchaseIndex index(list, [&](int cle) { return purchaseMemos.value(cle); });
+    LinkedRow r{7, row, std::nullopt};
     if (link.isValid())
         r.link = link.toInt();
-    const std::optional<int> got = index.repairedLink(r);
+    const std::optional<int> got = index.repairedLink(r, [&](int cle) {
+        return cle == 7 ? rowRemarks : QStringList{QStringLiteral("wrong row")};
+    });
     QCOMPARE(got.has_value(), expected.isValid());
     if (got)
         QCOMPARE(*got, expected.toInt());
