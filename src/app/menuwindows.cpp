@@ -4,6 +4,7 @@
 #include "Upropos.h"
 #include "cellar/Ulivre.h"
 #include "maintenance/Ucompact.h"
+#include "maintenance/Umiseajour.h"
 #include "platform/uisink.h"
 #include "records/Unouveau.h"
 #include "umenu.h"
@@ -26,4 +27,5 @@ void plugWindows(TMainForm& form) {
     plug<TForm_option>(form, "outilsoptions");
     plug<TForm_Propos>(form, "helpabout");
     plug<TForm_compact>(form, "outilsoptimisation");
+    plug<TForm_miseajour>(form, "outilsmiseajour");
 }

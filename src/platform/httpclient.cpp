@@ -62,7 +62,9 @@ Reply Client::run(QNetworkReply* reply, const std::function<Failure(QNetworkRepl
     const auto fail = [&](Failure f) {
         if (own == Failure::None)
             own = f;
-        reply->abort();
+        // A reply that already failed ends by itself; aborting it again only upsets Qt.
+        if (reply->error() == QNetworkReply::NoError)
+            reply->abort();
     };
 
     QEventLoop loop;
@@ -165,12 +167,20 @@ Reply Client::download(const QUrl& url, const QString& targetPath, qint64 maxByt
     qint64 announced = -1;
     qint64 received = 0;
     bool headersChecked = false;
+    bool errorPage = false;
+    qint64 errorBytes = 0;
     Reply result = run(manager_->get(request(url)), [&](QNetworkReply& reply) {
         if (!headersChecked) {
             headersChecked = true;
-            // An error page is never written as if it were the file.
-            if (reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-                return Failure::Status;
+            // An error page is never written as if it were the file. It is let to end by
+            // itself (Qt reports it), unless it goes on and on.
+            errorPage = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200;
+        }
+        if (errorPage) {
+            errorBytes += reply.readAll().size();
+            return errorBytes > 65536 ? Failure::Status : Failure::None;
+        }
+        if (announced < 0) {
             const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
             if (!length.isValid())
                 return Failure::Length;
