@@ -20,11 +20,13 @@
 #include "cellargen.h"
 #include "database/Udata.h"
 #include "database/database.h"
+#include "download.h"
+#include "optimise.h"
 #include "platform/datagrid.h"
 #include "platform/registry.h"
 #include "platform/uisink.h"
-#include "optimise.h"
 #include "rawfetch.h"
+#include "refmerge.h"
 #include "startup.h"
 
 namespace {
@@ -74,10 +76,10 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("wines"), QStringLiteral("Wines in the synthetic cellar."),
                       QStringLiteral("N"), QStringLiteral("20000")});
-    parser.addOption(
-        {QStringLiteral("only"),
-         QStringLiteral("Comma-separated sections to run: query, export, import, livre, optimise, startup."),
-         QStringLiteral("SECTIONS")});
+    parser.addOption({QStringLiteral("only"),
+                      QStringLiteral("Comma-separated sections to run: query, export, import, "
+                                     "livre, optimise, refmerge, download, startup."),
+                      QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());
     const QStringList only =
@@ -263,6 +265,10 @@ if (wanted("livre")) {
 }
 
 if (wanted("optimise") && !benchOptimise(module, path, wines))
+    return 1;
+if (wanted("refmerge") && !benchReferenceMerge(module, dir.path(), 3000))
+    return 1;
+if (wanted("download") && !benchDownload(128))
     return 1;
 
 setUiSink(nullptr);

@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QNetworkInformation>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QShowEvent>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -51,6 +53,24 @@ const ControlText controlTexts[] = {
     {"Gauge1", nullptr, nullptr, "Etat d'avancement de la mise à jour", "Upgrade status"},
     {"LMDLabelFill1", "Vintrelo", "Vintrelo", nullptr, nullptr},
 };
+
+// Hands a Debian package to a software installer of the desktop, which shows it and installs
+// it once the user agrees (with the administrator's password); the desktop's own choice for the
+// file when none of the known installers is there.
+bool openWithPackageInstaller(const QString& package) {
+    const QList<QPair<QString, QStringList>> installers{
+        {QStringLiteral("gnome-software"), {QStringLiteral("--local-filename"), package}},
+        {QStringLiteral("plasma-discover"), {package}},
+        {QStringLiteral("gdebi-gtk"), {package}},
+        {QStringLiteral("qapt-deb-installer"), {package}},
+    };
+    for (const auto& [program, arguments] : installers) {
+        const QString found = QStandardPaths::findExecutable(program);
+        if (!found.isEmpty() && QProcess::startDetached(found, arguments))
+            return true;
+    }
+    return openDocument(package);
+}
 
 bool systemSaysOnline() {
     if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
@@ -102,7 +122,7 @@ TForm_miseajour::TForm_miseajour(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TForm_miseajour"));
     Form_miseajour = this;
     connectionAvailable = systemSaysOnline;
-    installPackage = [](const QString& package) { return openDocument(package); };
+    installPackage = openWithPackageInstaller;
     endProgram = [] {
         if (MainForm)
             QMetaObject::invokeMethod(MainForm, &QWidget::close, Qt::QueuedConnection);
@@ -127,7 +147,11 @@ void TForm_miseajour::fitColumns() {
         const int title =
             header->fontMetrics().horizontalAdvance(list_version->headerItem()->text(c)) +
             header->style()->pixelMetric(QStyle::PM_HeaderMargin) * 4 + 8;
-        list_version->setColumnWidth(c, std::max(list_version->columnWidth(c), title));
+        // The last column takes what is left of the list.
+        const int gap = c + 1 < list_version->columnCount()
+                            ? list_version->fontMetrics().averageCharWidth() * 2
+                            : 0;
+        list_version->setColumnWidth(c, std::max(list_version->columnWidth(c) + gap, title));
     }
 }
 
@@ -152,6 +176,7 @@ void TForm_miseajour::buildControls() {
     list_version->setObjectName(QStringLiteral("list_version"));
     list_version->setFocusPolicy(Qt::NoFocus);
     list_version->header()->setStretchLastSection(true);
+    list_version->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     main->addWidget(list_version, 1);
 
     Gauge1 = new QProgressBar(this);

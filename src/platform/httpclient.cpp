@@ -1,12 +1,16 @@
 #include "platform/httpclient.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 
 namespace http {
 
@@ -67,19 +71,26 @@ Reply Client::run(QNetworkReply* reply, const std::function<Failure(QNetworkRepl
             reply->abort();
     };
 
+    // One watch for both timeouts: a timer restarted for every piece of a fast download would
+    // cost more than the piece.
     QEventLoop loop;
-    QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    QTimer stallTimer;
-    stallTimer.setSingleShot(true);
-    connect(&connectTimer, &QTimer::timeout, reply, [&] { fail(Failure::Timeout); });
-    connect(&stallTimer, &QTimer::timeout, reply, [&] { fail(Failure::Timeout); });
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QElapsedTimer sinceData;
+    bool answered = false;
+    QTimer watch;
+    watch.setInterval(std::clamp(std::min(timeouts_.connectMs, timeouts_.transferMs) / 5, 10, 250));
+    connect(&watch, &QTimer::timeout, reply, [&] {
+        if (!answered ? sinceStart.hasExpired(timeouts_.connectMs)
+                      : sinceData.hasExpired(timeouts_.transferMs))
+            fail(Failure::Timeout);
+    });
     connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-        connectTimer.stop();
-        stallTimer.start(timeouts_.transferMs);
+        answered = true;
+        sinceData.start();
     });
     connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        stallTimer.start(timeouts_.transferMs);
+        sinceData.start();
         if (onData && own == Failure::None) {
             const Failure f = onData(*reply);
             if (f != Failure::None)
@@ -87,11 +98,10 @@ Reply Client::run(QNetworkReply* reply, const std::function<Failure(QNetworkRepl
         }
     });
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connectTimer.start(timeouts_.connectMs);
+    watch.start();
     if (!reply->isFinished())
         loop.exec();
-    connectTimer.stop();
-    stallTimer.stop();
+    watch.stop();
 
     Reply result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -156,9 +166,11 @@ Reply Client::download(const QUrl& url, const QString& targetPath, qint64 maxByt
                        const Progress& progress) {
     if (busy())
         return {};
-    QSaveFile file(targetPath);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The bytes go to a temporary file beside the target, renamed into place only when whole.
+    // It is not forced to the disk first: a download is checked before anything uses it, and
+    // one that a power cut damaged is refused then.
+    QTemporaryFile file(targetPath + QStringLiteral(".XXXXXX.part"));
+    if (!file.open()) {
         Reply r;
         r.failure = Failure::File;
         r.errorText = plainExcerpt(file.errorString());
@@ -207,14 +219,19 @@ Reply Client::download(const QUrl& url, const QString& targetPath, qint64 maxByt
         result.failure = Failure::Length;
     if (result.ok() && result.contentLength > maxBytes)
         result.failure = Failure::TooLarge;
-    if (!result.ok()) {
-        file.cancelWriting();
-        return result;
-    }
-    if (!file.commit()) {
+    if (!result.ok())
+        return result; // the temporary file goes with `file`
+    file.close();
+    // rename() replaces an older file in one step: the target is always either the old file
+    // or the whole new one.
+    if (file.error() != QFileDevice::NoError ||
+        std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(targetPath).constData()) != 0) {
         result.failure = Failure::File;
         result.errorText = plainExcerpt(file.errorString());
+        return result;
     }
+    file.setAutoRemove(false);
     return result;
 }
 
