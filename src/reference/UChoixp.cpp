@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/Uglobale.h"
 #include "base/helpers.h"
@@ -52,6 +53,14 @@ TForm_choixp::TForm_choixp(QWidget* parent) : QDialog(parent) {
     FormCreate();
     // Enter and Escape close without keeping the column widths.
     styleWindow(this, designedSize, [this] { reject(); });
+    // Measured once the window's scaling has set the list's final font.
+    if (scale_ecran)
+        liste_vins->setStyleSheet(
+            QStringLiteral("QTreeView::item { height: %1px; }")
+                .arg(std::max(scale(16), liste_vins->fontMetrics().height() + 2)));
+    for (int c = 0; c < liste_vins->columnCount(); ++c)
+        liste_vins->setColumnWidth(
+            c, std::max(liste_vins->columnWidth(c), liste_vins->header()->sectionSizeHint(c)));
 }
 
 void TForm_choixp::buildControls() {
@@ -144,9 +153,6 @@ void TForm_choixp::FormCreate() {
                                       QStringLiteral("Appellation")});
     if (!liste_vins->loadWidths(QStringLiteral("List_Choice")))
         liste_vins->setColumnWidths({50, 100, 100, 140});
-    if (scale_ecran)
-        liste_vins->setStyleSheet(
-            QStringLiteral("QTreeView::item { height: %1px; }").arg(scale(16)));
 
     try {
         rows_ = readPairingRows(*Datamodule1, anglais == 1);

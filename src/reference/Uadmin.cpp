@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -115,12 +116,20 @@ TForm_admin::TForm_admin(QWidget* parent) : QDialog(parent) {
     buildControls();
     FormCreate();
     styleWindow(this, designedSize, {}, [this] { LMDShapeButton2Click(); });
+    // Measured once the window's scaling has set the lists' final font: the dish types read
+    // whole.
+    liste_plats->resizeColumnToContents(0);
+    liste_plats->setColumnWidth(
+        0,
+        std::max({liste_plats->columnWidth(0), designed(60),
+                  liste_plats->fontMetrics().horizontalAdvance(QStringLiteral("Fromage")) + 16}));
 }
 
 // ---------------------------------------------------------------- controls
 
 QWidget* TForm_admin::buildFilterPage() {
-    auto* page = new QWidget;
+    // A panel: the window's background shows through it, under its white captions.
+    auto* page = new QFrame;
     page->setObjectName(QStringLiteral("TabSheet1"));
     filtre_coul = comboBox("filtre_coul", page);
     filtre_pays = comboBox("filtre_pays", page);
@@ -178,7 +187,8 @@ QWidget* TForm_admin::buildFilterPage() {
 }
 
 QWidget* TForm_admin::buildDetailPage() {
-    auto* page = new QWidget;
+    // A panel: the window's background shows through it, under its white captions.
+    auto* page = new QFrame;
     page->setObjectName(QStringLiteral("TabSheet4"));
     Temperature = lineEdit("Temperature", page, 50);
     Garde = lineEdit("Garde", page, 50);
@@ -193,7 +203,8 @@ QWidget* TForm_admin::buildDetailPage() {
 }
 
 QWidget* TForm_admin::buildDishPage() {
-    auto* page = new QWidget;
+    // A panel: the window's background shows through it, under its white captions.
+    auto* page = new QFrame;
     page->setObjectName(QStringLiteral("TabSheet2"));
     select_plat = new QGroupBox(page);
     select_plat->setObjectName(QStringLiteral("select_plat"));
@@ -230,7 +241,8 @@ QWidget* TForm_admin::buildDishPage() {
 }
 
 QWidget* TForm_admin::buildVintagePage() {
-    auto* page = new QWidget;
+    // A panel: the window's background shows through it, under its white captions.
+    auto* page = new QFrame;
     page->setObjectName(QStringLiteral("TabSheet3"));
     millesime = lineEdit("millesime", page, 4);
     millesime->setValidator(

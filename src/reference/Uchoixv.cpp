@@ -68,6 +68,9 @@ TForm_choixv::TForm_choixv(QWidget* parent) : QDialog(parent) {
     FormCreate();
     // Enter opens the characteristics of the current line; Escape closes.
     styleWindow(this, designedSize, [this] { LMDShapeButton2Click(); });
+    fitGridRows(liste_vins);
+    if (!restoredLayout_)
+        fitGridColumns(liste_vins);
 }
 
 TForm_choixv::~TForm_choixv() {
@@ -180,8 +183,10 @@ void TForm_choixv::FormCreate() {
     for (int i = 0; i < fields.size(); ++i)
         columns.append({fields[i], titleOf(fields[i], false), widths[i], true});
     liste_vins->setColumns(columns);
-    if (const auto saved = usableSavedLayout(listName, 5, fields))
+    if (const auto saved = usableSavedLayout(listName, 5, fields)) {
+        restoredLayout_ = true;
         liste_vins->applySavedLayout(*saved, [](const QString& f) { return titleOf(f, true); });
+    }
     if (liste_vins->sortedColumn() < 0)
         liste_vins->setSortState(liste_vins->columnOfField(QStringLiteral("APPELLATION")),
                                  sortAscending);

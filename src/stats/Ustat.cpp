@@ -130,6 +130,12 @@ TForm_stat::TForm_stat(QWidget* parent) : QDialog(parent) {
     FormCreate();
     // OK, Enter and Escape close the window.
     styleWindow(this, designedSize, [this] { LMDShapeButton1Click(); });
+    // Measured once the window's scaling has set the grid's final font.
+    if (scale_ecran)
+        liste_stat->setStyleSheet(
+            QStringLiteral("QTreeView::item { height: %1px; }")
+                .arg(std::max(scale(16), liste_stat->fontMetrics().height() + 2)));
+    fitColumns();
 }
 
 TForm_stat::~TForm_stat() {
@@ -159,9 +165,6 @@ void TForm_stat::buildControls() {
     liste_stat->header()->setSectionsMovable(false);
     footer = new StatFooter(liste_stat, this);
     footer->setFixedHeight(designed(20));
-    if (scale_ecran)
-        liste_stat->setStyleSheet(
-            QStringLiteral("QTreeView::item { height: %1px; }").arg(scale(16)));
 
     chart = new QChart;
     chart->setObjectName(QStringLiteral("chart"));
@@ -227,10 +230,19 @@ void TForm_stat::setTexts() {
 void TForm_stat::loadColumnWidths() {
     const int defaults[] = {70, 70, 40, 40, 60};
     registry::Key key;
-    if (registry::keyExists(widthsKey) && key.open(widthsKey, false) &&
-        key.valueExists(QStringLiteral("Count")) &&
-        key.readString(QStringLiteral("Count")).trimmed() != u"5")
-        registry::deleteKey(widthsKey);
+    if (registry::keyExists(widthsKey) && key.open(widthsKey, false)) {
+        // A layout of another grid (another column count, or columns of other fields) is
+        // forgotten: the grid opens with its designed widths.
+        bool stale = key.valueExists(QStringLiteral("Count")) &&
+                     key.readString(QStringLiteral("Count")).trimmed() != u"5";
+        for (int c = 0; c < StatModel::columnCountValue && !stale; ++c) {
+            const QString field = key.readString(QString::number(c)).section(u',', 0, 0).trimmed();
+            stale = !field.isEmpty() &&
+                    field.compare(QLatin1String(columnFields[c]), Qt::CaseInsensitive) != 0;
+        }
+        if (stale)
+            registry::deleteKey(widthsKey);
+    }
     const bool saved = registry::keyExists(widthsKey) && key.open(widthsKey, false);
     for (int c = 0; c < StatModel::columnCountValue; ++c) {
         int width = designed(defaults[c]);
@@ -304,16 +316,26 @@ void TForm_stat::Affiche() {
     }
     model_->setGroups(gridGroups);
     liste_stat->expandAll();
-    // The names read whole: the text columns widen to what the axis shows.
-    for (int c = StatModel::columnAxis; c <= StatModel::columnSecond; ++c)
-        liste_stat->setColumnWidth(
-            c, std::max(liste_stat->columnWidth(c),
-                        static_cast<QAbstractItemView*>(liste_stat)->sizeHintForColumn(c) + 12));
     totals_ = statTotals(gridGroups);
     footer->setTexts({QString(), QString(),
                       QLocale().toString(qlonglong(std::llround(totals_.bottles))),
                       QLocale().toString(totals_.wines), moneyText(totals_.value)});
     drawPie(pieGroups);
+    fitColumns();
+}
+
+void TForm_stat::fitColumns() {
+    // Names and figures read whole, the bold headings and the footer's totals included.
+    QFont bold = liste_stat->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (int c = 0; c < StatModel::columnCountValue; ++c) {
+        const int contents = static_cast<QAbstractItemView*>(liste_stat)->sizeHintForColumn(c);
+        const int total = metrics.horizontalAdvance(footer->text(c));
+        const int title = liste_stat->header()->sectionSizeHint(c);
+        liste_stat->setColumnWidth(
+            c, std::max({liste_stat->columnWidth(c), contents + 12, total + 12, title}));
+    }
 }
 
 void TForm_stat::drawPie(const QList<StatGroup>& pieGroups) {

@@ -59,6 +59,7 @@ private:
     void setTexts();
     void loadColumnWidths();
     void drawPie(const QList<StatGroup>& pieGroups);
+    void fitColumns();
 
     StatModel* model_ = nullptr;
     QList<PieSlice> slices_;

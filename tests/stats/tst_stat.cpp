@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTreeView>
 #include <cmath>
 
 #include "base/Uglobale.h"
@@ -65,6 +66,8 @@ private slots:
     void pieLeavesOutEmptyValues();
     void percentagesAreKept();
     void printedFigures();
+    void savedWidths_data();
+    void savedWidths();
 };
 
 void TestStat::exampleCellarByColour() {
@@ -230,6 +233,41 @@ void TestStat::printedFigures() {
     QVERIFY(has(R"(\nTotal :\s+Vins 5\s+Bouteilles 14\s+133.50)"));
     // The group's heading carries its bottles and value.
     QVERIFY(has(R"(Rouge\s+13 Bouteilles\s+128.00)"));
+}
+
+void TestStat::savedWidths_data() {
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("its own layout") << "5"
+                                    << "COL1" << true;
+    QTest::newRow("another number of columns") << "6"
+                                               << "COL1" << false;
+    QTest::newRow("a field the grid lacks") << "5"
+                                            << "NOTE" << false;
+}
+
+void TestStat::savedWidths() {
+    QFETCH(QString, count);
+    QFETCH(QString, field);
+    QFETCH(bool, kept);
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    exampleCellar();
+    const QString key = QStringLiteral("Software\\Vintrelo\\Grid\\Stat");
+    {
+        registry::Key saved;
+        QVERIFY(saved.open(key, true));
+        saved.writeString("Count", count);
+        saved.writeString("0", field + QStringLiteral(",333"));
+    }
+    TForm_stat form;
+    QCOMPARE(form.liste_stat->columnWidth(0) == 333, kept);
+    QCOMPARE(registry::keyExists(key), kept);
+    form.liste_stat->setColumnWidth(0, 222);
+    form.accept();
+    TForm_stat again;
+    QCOMPARE(again.liste_stat->columnWidth(0), 222);
 }
 
 QTEST_MAIN(TestStat)
