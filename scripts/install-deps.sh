@@ -10,6 +10,7 @@ packages=(
     libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils
     libzip-dev libxlsxwriter-dev pxlib-dev libsodium-dev
     poppler-utils xlsx2csv xvfb xauth fonts-dejavu-core
+    dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 int anglais = 0;
 QString langue;
@@ -112,6 +113,16 @@ void reset_globals() {
     selection = false;
     database_user = QStringLiteral("VINTRELO");
     database_password = QStringLiteral("QUILMANDREX");
+}
+
+QString programDataFile(const QString& name) {
+    const QDir program(program_path);
+    const QString beside = program.filePath(name);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed =
+        QDir::cleanPath(program.filePath(QStringLiteral("../share/vintrelo/") + name));
+    return QFileInfo::exists(installed) ? installed : beside;
 }
 
 void Getinfo() {

@@ -88,6 +88,11 @@ void Getinfo();
 // Reads and completes the "Software" and "Options" settings and loads the globals.
 void Lire_init();
 
+// A file the program ships with (the user guides): beside the program in the build folder, or
+// in share/vintrelo next to the bin folder where the package installs it. The first that exists;
+// the path beside the program when neither does.
+QString programDataFile(const QString& name);
+
 // Name of the database file inside database_path.
 inline constexpr const char* database_file_name = "vintrelo.fdb";
 QString database_file_path();

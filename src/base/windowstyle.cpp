@@ -43,8 +43,8 @@ WindowLook currentLook() {
 }
 
 QString helpDocumentPath() {
-    return QDir(program_path).filePath(anglais == 1 ? QStringLiteral("Vintrelo version 7-us.pdf")
-                                                    : QStringLiteral("Vintrelo version 7-fr.pdf"));
+    return programDataFile(anglais == 1 ? QStringLiteral("Vintrelo version 7-us.pdf")
+                                        : QStringLiteral("Vintrelo version 7-fr.pdf"));
 }
 
 void openHelp() {

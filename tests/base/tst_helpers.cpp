@@ -72,6 +72,7 @@ private slots:
     void RenameDir();
     void efface();
     void ouvre();
+    void programDataFileBesideOrInstalled();
 
 private:
     std::optional<TestEnv> env;
@@ -382,6 +383,27 @@ void tst_helpers::ouvre() {
 
 // The primary screen's width is what scale works from, so the offscreen platform is given a
 // screen of known width before the application starts.
+// The guides lie beside the program in the build folder and under share/vintrelo once installed.
+void tst_helpers::programDataFileBesideOrInstalled() {
+    const QString root = env->root();
+    QVERIFY(QDir(root).mkpath(QStringLiteral("usr/bin")));
+    QVERIFY(QDir(root).mkpath(QStringLiteral("usr/share/vintrelo")));
+    program_path = root + QStringLiteral("/usr/bin/");
+    const QString name = QStringLiteral("Vintrelo version 7-fr.pdf");
+    const QString beside = program_path + name;
+    const QString installed = root + QStringLiteral("/usr/share/vintrelo/") + name;
+
+    QCOMPARE(programDataFile(name), beside); // neither: where it would be beside the program
+    QFile file(installed);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(programDataFile(name), installed);
+    QFile besideFile(beside);
+    QVERIFY(besideFile.open(QIODevice::WriteOnly));
+    besideFile.close();
+    QCOMPARE(programDataFile(name), beside); // a build folder's own copy comes first
+}
+
 int main(int argc, char** argv) {
     QTemporaryDir platformDir;
     const QString config = platformDir.filePath(QStringLiteral("screens.json"));
