@@ -147,7 +147,11 @@ bool runReferenceBench(TDatamodule1& module, const QString& path,
             TForm_admin form;
             show(form);
             open = std::min(open, timer.nsecsElapsed() / 1e6);
-            if (form.filtre_appel->count() < appellationRows - 50) {
+            const int names = module
+                                  .scalar(QStringLiteral("select count(distinct APPELLATION) from "
+                                                         "VTRO_APPELLATION"))
+                                  .toInt();
+            if (form.filtre_appel->count() != names) {
                 std::fprintf(stderr, "the appellations window lists %d names\n",
                              form.filtre_appel->count());
                 return false;
@@ -162,7 +166,11 @@ bool runReferenceBench(TDatamodule1& module, const QString& path,
             }
             form.close();
         }
+        // appellation_build: the same window built (every row read, lists filled) but not yet
+        // painted, to tell the reading apart from the window's first paint.
+        const double build = bestOf(3, [] { TForm_admin form; });
         report("appellation_open", open, open / raw, "raw_object_api_fetch");
+        report("appellation_build", build, build / raw, "raw_object_api_fetch");
         report("appellation_filter", filter, filter / 30.0, "budget_30ms");
     }
 

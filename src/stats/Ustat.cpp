@@ -344,18 +344,22 @@ void TForm_stat::drawPie(const QList<StatGroup>& pieGroups) {
     double total = 0;
     for (const PieSlice& s : std::as_const(slices_))
         total += s.bottles;
+    // Built apart and handed over at once: the chart lays itself out once, not per slice.
+    fromage->setUpdatesEnabled(false);
     Series1->clear();
+    QList<QPieSlice*> pieces;
     QPieSlice* biggest = nullptr;
+    const bool colourAxis = axis() == statColour;
     for (const PieSlice& s : std::as_const(slices_)) {
         auto* slice = new QPieSlice(sliceText(s.bottles, total, percent), s.bottles);
         slice->setLabelVisible(true);
         slice->setBorderColor(QColor(0x60, 0x60, 0x60));
-        if (axis() == statColour) {
+        if (colourAxis) {
             const QColor colour = colourOfSlice(s.label);
             if (colour.isValid())
                 slice->setColor(colour);
         }
-        Series1->append(slice);
+        pieces.append(slice);
         if (!biggest || s.bottles > biggest->value())
             biggest = slice;
     }
@@ -363,6 +367,7 @@ void TForm_stat::drawPie(const QList<StatGroup>& pieGroups) {
         biggest->setExploded(true);
         biggest->setExplodeDistanceFactor(0.08);
     }
+    Series1->append(pieces);
     // The legend names each value with its figure; the gathering slice stays out of it.
     const QList<QLegendMarker*> markers = chart->legend()->markers(Series1);
     for (int i = 0; i < markers.size() && i < slices_.size(); ++i) {
@@ -371,6 +376,7 @@ void TForm_stat::drawPie(const QList<StatGroup>& pieGroups) {
                              QStringLiteral("  ") + sliceText(s.bottles, total, percent));
         markers[i]->setVisible(!s.gathered);
     }
+    fromage->setUpdatesEnabled(true);
 }
 
 void TForm_stat::choix_nbChange() {
