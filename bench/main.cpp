@@ -27,6 +27,7 @@
 #include "platform/uisink.h"
 #include "rawfetch.h"
 #include "refmerge.h"
+#include "reference.h"
 #include "startup.h"
 
 namespace {
@@ -76,10 +77,11 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("wines"), QStringLiteral("Wines in the synthetic cellar."),
                       QStringLiteral("N"), QStringLiteral("20000")});
-    parser.addOption({QStringLiteral("only"),
-                      QStringLiteral("Comma-separated sections to run: query, export, import, "
-                                     "livre, optimise, refmerge, download, startup."),
-                      QStringLiteral("SECTIONS")});
+    parser.addOption(
+        {QStringLiteral("only"),
+         QStringLiteral("Comma-separated sections to run: query, export, import, livre, stats, "
+                        "appellation, pairing, choixv, optimise, refmerge, download, startup."),
+         QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());
     const QStringList only =
@@ -264,6 +266,10 @@ if (wanted("livre")) {
     report("livre_keystroke", keystroke, keystroke / 16.0, "frame_16ms");
 }
 
+if (!runReferenceBench(module, path, wanted))
+    return 1;
+// These write to the cellar (repairs, 3,000 appellations), so they come after the sections that
+// time reading it.
 if (wanted("optimise") && !benchOptimise(module, path, wines))
     return 1;
 if (wanted("refmerge") && !benchReferenceMerge(module, dir.path(), 3000))

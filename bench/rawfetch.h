@@ -6,5 +6,4 @@ struct RawFetchResult {
 };
 
 // Fetches every row of `sql` through Firebird's object API alone, blobs included.
-RawFetchResult rawFetch(const QString& path, const QString& user, const QString& password,
-                        const QString& sql);
+RawFetchResult rawFetch(const QString& path, const QString& user, const QString& password, const QString& sql);

@@ -133,6 +133,9 @@ TForm_domaine::TForm_domaine(QWidget* parent) : QDialog(parent) {
     // OK and Cancel both leave what was not applied.
     styleWindow(
         this, designedSize, [this] { accept(); }, [this] { reject(); });
+    fitGridRows(liste_vins);
+    if (!restoredLayout_)
+        fitGridColumns(liste_vins);
 }
 
 TForm_domaine::~TForm_domaine() {
@@ -245,6 +248,7 @@ void TForm_domaine::FormCreate() {
         liste_vins->setColumns(columns);
         bool opened = false;
         if (const auto saved = usableSavedLayout(listName, 6, fields)) {
+            restoredLayout_ = true;
             liste_vins->applySavedLayout(*saved, restoredTitle);
             const int sorted = liste_vins->sortedColumn();
             if (sorted > 0) {

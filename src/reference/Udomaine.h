@@ -62,5 +62,6 @@ private:
     bool inserting_ = false;
     bool filling_ = false;
     bool closed_ = false;
+    bool restoredLayout_ = false;
     int shownKey_ = -1;
 };

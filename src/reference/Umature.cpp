@@ -75,6 +75,9 @@ TForm_Maturite::TForm_Maturite(QWidget* parent) : QDialog(parent) {
     FormCreate();
     // Enter, like Escape, closes the window: every change is already stored.
     styleWindow(this, designedSize, [this] { accept(); });
+    fitGridRows(liste_mature);
+    if (!restoredLayout_)
+        fitGridColumns(liste_mature);
 }
 
 TForm_Maturite::~TForm_Maturite() {
@@ -190,6 +193,7 @@ void TForm_Maturite::FormCreate() {
 
         bool opened = false;
         if (const auto saved = usableSavedLayout(listName, 5, fields)) {
+            restoredLayout_ = true;
             liste_mature->applySavedLayout(*saved, titleOf);
             const int sorted = liste_mature->sortedColumn();
             if (sorted > 0) {

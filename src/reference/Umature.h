@@ -49,4 +49,5 @@ private:
     QueryModel* model_ = nullptr;
     bool filling_ = false;
     bool closed_ = false;
+    bool restoredLayout_ = false;
 };

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 
+class DataGrid;
 class FbQuery;
 class QLabel;
 class QPushButton;
@@ -23,3 +24,9 @@ std::function<int(int)> designScale();
 // Runs the query lines on `query` and gives the first column of every row, trimmed; the query is
 // closed again.
 QStringList queryColumn(FbQuery& query, const QStringList& lines, const QVariantList& params = {});
+
+// Widens the shown columns of a grid opened with its designed layout so that their titles and
+// the rows on show read whole, and lets the last column take the width left.
+void fitGridColumns(DataGrid* grid);
+// Rows at least as tall as the grid's font needs, once the window's scaling has set it.
+void fitGridRows(DataGrid* grid);
