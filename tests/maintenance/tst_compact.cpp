@@ -119,6 +119,7 @@ struct DamagedRacks {
     QString rackViewLine;
     QString outsideLine;
     QString missingRackLine;
+    QString unreadableLine; // its row is not a number
 };
 
 DamagedRacks addDamagedRacks() {
@@ -149,8 +150,13 @@ DamagedRacks addDamagedRacks() {
          placement::freeTextLine(QStringLiteral("Garage"), QStringLiteral("Étagère")),
          placement::placeLine(QStringLiteral("Cave du Bas"), QStringLiteral("Casier B"),
                               {1, 2, 1})});
+    d.unreadableLine = longueur(QStringLiteral("Cave du Bas"), 50) +
+                       longueur(QStringLiteral("Casier B"), 50) + QStringLiteral("x 1 1 ") +
+                       longueur(QStringLiteral("Cave du Bas"), 50) +
+                       QStringLiteral("Casier B-Rx-C1-H1");
     d.wines << addPlacedWine(
-        {placement::placeLine(mainCellar, QStringLiteral("Casier A"), {2, 2, 1})});
+        {placement::placeLine(mainCellar, QStringLiteral("Casier A"), {2, 2, 1}),
+         d.unreadableLine});
     return d;
 }
 
@@ -358,9 +364,9 @@ void TestCompact::repairsPlaces() {
     const DamagedRacks d = addDamagedRacks();
 
     const compact::Outcome outcome = compact::optimiseDatabase(*Datamodule1, select_loc);
-    QCOMPARE(outcome.wines, 2);
+    QCOMPARE(outcome.wines, 3);
     QCOMPARE(outcome.racks, 2);
-    QCOMPARE(outcome.rowsWritten, 4);
+    QCOMPARE(outcome.rowsWritten, 5);
 
     const QString casierA = QStringLiteral("Casier A");
     // The out-of-rack line stays and marks nothing; the rack view's line gets the editor label.
@@ -376,8 +382,12 @@ void TestCompact::repairsPlaces() {
              (QStringList{d.missingRackLine,
                           placement::placeLine(QStringLiteral("Cave du Bas"),
                                                QStringLiteral("Casier B"), {1, 2, 1})}));
+    // A line whose numbers cannot be read stays, marks nothing, and is labelled with the main
+    // cellar.
     QCOMPARE(placesOf(d.wines[3]),
-             QStringList{placement::placeLine(mainCellar, casierA, {2, 2, 1})});
+             (QStringList{placement::placeLine(mainCellar, casierA, {2, 2, 1}),
+                          d.unreadableLine.left(106) + longueur(mainCellar, 50) +
+                              QStringLiteral("-Rx-C1-H1")}));
 
     const CellMap a = CellMap::parse(mapOf(d.rackA), 10, 4, 1);
     QVERIFY(a.complete());
@@ -523,7 +533,7 @@ void TestCompact::window() {
     QVERIFY2(form.Resume->text().contains(repaired), qPrintable(form.Resume->text()));
     QVERIFY(form.okButton->isVisible());
     QCOMPARE(form.okButton->toolTip(), hint);
-    QCOMPARE(form.outcome().wines, 2);
+    QCOMPARE(form.outcome().wines, 3);
     QVERIFY(cellar.env.sink.warnings.empty());
     saveShot(form, language == 1 ? QStringLiteral("compact-en") : QStringLiteral("compact-fr"));
 
