@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -409,14 +410,18 @@ bool TForm_miseajour::DownloadFile(const QString& path, const QString& target, q
         return false;
     }
     Gauge1->setValue(0);
+    // The gauge and the percentage are redrawn at most every 50 ms, and only when the
+    // percentage moves: a fast transfer is not held up by its own progress.
     int shown = -1;
-    const http::Reply got =
-        client_.download(url, target, maxBytes, [this, &shown](qint64 received, qint64 total) {
-            // One repaint per percent, however small the pieces come.
+    QElapsedTimer sinceShown;
+    const http::Reply got = client_.download(
+        url, target, maxBytes, [this, &shown, &sinceShown](qint64 received, qint64 total) {
             const int percent = total > 0 ? int(qRound64(received * 100.0 / total)) : 0;
-            if (percent == shown)
+            if (percent == shown ||
+                (percent < 100 && sinceShown.isValid() && !sinceShown.hasExpired(50)))
                 return;
             shown = percent;
+            sinceShown.start();
             Gauge1->setValue(percent);
             status(QString::number(percent) + QStringLiteral(" %"));
         });
