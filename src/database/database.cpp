@@ -8,6 +8,7 @@
 #include "base/vocabulary.h"
 #include "platform/registry.h"
 #include "schema.h"
+#include "starterset.h"
 
 namespace {
 
@@ -71,7 +72,8 @@ void reportDatabaseFailure(bool creating, const QString& engineText) {
 
 bool check_database() {
     const QString path = database_file_path();
-    if (!QFile::exists(path)) {
+    const bool creating = !QFile::exists(path);
+    if (creating) {
         QString engineText;
         if (!createDatabaseFile(path, engineText)) {
             reportDatabaseFailure(true, engineText);
@@ -99,6 +101,14 @@ bool check_database() {
         }
         reportDatabaseFailure(false, e.text());
         return false;
+    }
+    if (creating && Datamodule1->starterSetOnCreation()) {
+        // The cellar works without it: a failure is told and the program goes on.
+        try {
+            mergeStarterSet(*Datamodule1, builtInStarterSet());
+        } catch (const fb::Error& e) {
+            showDatabaseError(e);
+        }
     }
     return true;
 }
