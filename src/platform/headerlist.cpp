@@ -63,11 +63,14 @@ public:
     }
 };
 
-void fillItem(QTreeWidgetItem* item, const QString& line, int columns) {
-    const QStringList cells = line.split(kSeparator);
+void fillCells(QTreeWidgetItem* item, const QStringList& cells, const QString& line, int columns) {
     for (int c = 0; c < columns; ++c)
         item->setText(c, c < cells.size() ? cells[c] : QString());
     item->setData(0, kTextRole, line);
+}
+
+void fillItem(QTreeWidgetItem* item, const QString& line, int columns) {
+    fillCells(item, line.split(kSeparator), line, columns);
 }
 
 } // namespace
@@ -105,6 +108,13 @@ void HeaderList::setColumnWidths(const QList<int>& designedWidths) {
 int HeaderList::addLine(const QString& line) {
     auto* item = new LineItem;
     fillItem(item, line, columnCount());
+    addTopLevelItem(item);
+    return indexOfTopLevelItem(item);
+}
+
+int HeaderList::addCells(const QStringList& cells) {
+    auto* item = new LineItem;
+    fillCells(item, cells, cells.join(kSeparator), columnCount());
     addTopLevelItem(item);
     return indexOfTopLevelItem(item);
 }

@@ -22,6 +22,8 @@ public:
 
     // Appends a line; missing cells stay empty, extra cells are dropped.
     int addLine(const QString& line);
+    // Appends a line of cells given one by one, for texts that may hold a "|" themselves.
+    int addCells(const QStringList& cells);
     int lineCount() const;
     QString lineText(int line) const; // the cells joined by "|", as added
     QString cellText(int line, int column) const;
