@@ -1,10 +1,15 @@
 #include "menuwindows.h"
 
+#include <QPointer>
+
 #include "Uoption.h"
 #include "Upropos.h"
+#include "base/windowopeners.h"
 #include "cellar/Ulivre.h"
-#include "records/Unouveau.h"
 #include "platform/uisink.h"
+#include "racks/Ulocation.h"
+#include "racks/uemplacement.h"
+#include "records/Unouveau.h"
 #include "umenu.h"
 
 namespace {
@@ -17,11 +22,24 @@ template <typename Window> void plug(TMainForm& form, const char* action) {
     });
 }
 
+// The same window for a lower floor that asks for it by name; the command's checks and
+// post_database around it stay with the command.
+template <typename Window> void registerOpener(TMainForm& form, const char* name) {
+    registerWindowOpener(QString::fromLatin1(name), [frame = QPointer<TMainForm>(&form)] {
+        Window window(frame.data());
+        execModal(window);
+    });
+}
+
 } // namespace
 
 void plugWindows(TMainForm& form) {
     plug<TForm_livre>(form, "livredecaveouvrir");
     plug<TForm_new>(form, "livredecavenouveau");
+    plug<TForm_zoomcasier>(form, "livredecaveemplacements");
+    plug<TForm_location>(form, "administrationcasier");
     plug<TForm_option>(form, "outilsoptions");
     plug<TForm_Propos>(form, "helpabout");
+    registerOpener<TForm_zoomcasier>(form, opener::rackView);
+    registerOpener<TForm_location>(form, opener::rackManagement);
 }
