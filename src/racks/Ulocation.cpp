@@ -198,6 +198,7 @@ void TForm_location::FormCreate() {
     for (int c = 2; c < 6; ++c)
         liste_emplacement->headerItem()->setTextAlignment(c, Qt::AlignCenter);
     keepNamesVisible(liste_emplacement, 6);
+    liste_emplacement->header()->setStretchLastSection(true);
 
     entries_ = racks::storedEntries(*Datamodule1);
     Datamodule1->commitIfIdle();

@@ -18,6 +18,7 @@ const QColor kLine(0x5b, 0x3a, 0x2a);    // the wood of the rack between the cel
 const QColor kEmpty(0xf4, 0xef, 0xe6);   // an empty cell
 const QColor kTarget(0x2e, 0x9d, 0x4a);  // where a drop would land
 const QColor kCurrent(0xe0, 0xb0, 0x30); // the cell pressed last
+const QColor kAround(0xcf, 0xc4, 0xb4);  // the ground around a rack smaller than its grid
 
 QString pictureFile(Picture picture) {
     switch (picture) {
@@ -209,6 +210,8 @@ BottleGridView::BottleGridView(QWidget* parent, bool withTitles)
         header->setHighlightSections(false);
         header->setSectionsClickable(false);
     }
+    // A style sheet, as the window's own sheet would override a palette.
+    setStyleSheet(QStringLiteral("QTableView { background-color: %1; }").arg(kAround.name()));
     horizontalHeader()->setVisible(withTitles);
     verticalHeader()->setVisible(withTitles);
     setCellSize(32);

@@ -3,6 +3,7 @@
 // a "|", a rename that would merge two racks, and an OK that fails writing nothing.
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -77,6 +78,8 @@ private slots:
     void failedOkWritesNothing();
     void damagedMapShowsUnknownFreeCount();
     void cellarNameHoldsFiftyCharacters();
+    void captionsInBothLanguages_data();
+    void captionsInBothLanguages();
 };
 
 void TestRackManagement::addCreatesBlankMap() {
@@ -405,6 +408,37 @@ void TestRackManagement::cellarNameHoldsFiftyCharacters() {
     QVERIFY(w.env.sink.warnings.empty());
     QCOMPARE(storedRacks(), QStringList{QString(50, QLatin1Char('c')) + "|" +
                                         QString(20, QLatin1Char('r')) + "|1|1|1"});
+}
+
+void TestRackManagement::captionsInBothLanguages_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("captions"); // window, buttons, list titles
+    QTest::newRow("fr")
+        << 0 << QStringList{"Gestion des Emplacements", "A&joute", "Re&nomme", "&Supprime", "Cave",
+                            "Bt/emplacement",           "Libres"};
+    QTest::newRow("en")
+        << 1 << QStringList{"Bottles Rack management", "&Add",      "&Re&name", "&Remove", "Cellar",
+                            "Bottles/space",           "Free cells"};
+}
+
+void TestRackManagement::captionsInBothLanguages() {
+    QFETCH(int, language);
+    QFETCH(QStringList, captions);
+    TestCellar w;
+    anglais = language;
+    QVERIFY(check_database());
+    addRack(cellar, "Casier A", 8, 12, 2, {{{1, 1, 1}, CellState::Bottle}});
+    addRack(cellar, "Casier B", 4, 6, 1);
+    addRack(QStringLiteral("Cave du Bas"), "Mur Nord", 10, 20, 3);
+    TForm_location form;
+    select(form, "Casier A");
+    QStringList shown{form.windowTitle(), form.addButton->text(), form.renameButton->text(),
+                      form.removeButton->text()};
+    for (int c : {0, 4, 5})
+        shown << form.liste_emplacement->headerItem()->text(c);
+    QCOMPARE(shown, captions);
+    QCOMPARE(form.liste_cave->count(), 2);
+    saveShot(form, QStringLiteral("rackmanagement-") + (language ? "en" : "fr"));
 }
 
 QTEST_MAIN(TestRackManagement)

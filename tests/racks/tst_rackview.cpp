@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -83,6 +84,8 @@ private slots:
     void workbookOfEveryRack();
     void exportQuestions_data();
     void exportQuestions();
+    void captionsInBothLanguages_data();
+    void captionsInBothLanguages();
 };
 
 void TestRackView::storeMoveAndUnstore() {
@@ -588,6 +591,58 @@ void TestRackView::exportQuestions() {
     const QString xlsx = QDir(folder).filePath("racks.xlsx");
     QCOMPARE(workbookSheetNames(xlsx) == QStringList{rackName}, written);
     QVERIFY(w.env.sink.warnings.empty());
+}
+
+void TestRackView::captionsInBothLanguages_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("captions"); // window, rack label, menu items
+    QTest::newRow("fr") << 0
+                        << QStringList{"Emplacements des bouteilles",
+                                       "Casier",
+                                       "&Nouveau",
+                                       "&Sortir",
+                                       "&Modifier",
+                                       "&Désactiver",
+                                       "&Activer",
+                                       "&Exporter"};
+    QTest::newRow("en") << 1 << QStringList{"Bottles racks", "Rack :",   "New wine", "Exit wine",
+                                            "Modify wine",   "&Disable", "&Enable",  "E&xport"};
+}
+
+void TestRackView::captionsInBothLanguages() {
+    QFETCH(int, language);
+    QFETCH(QStringList, captions);
+    TestCellar w;
+    select_loc = true;
+    anglais = language;
+    QVERIFY(check_database());
+    // A rack of each cellar, bottles of the three colours, a disabled cell, bottles to store.
+    addRack(cellar, "Casier A", 8, 12, 2,
+            {{{2, 5, 1}, CellState::Disabled}, {{8, 12, 1}, CellState::Disabled}});
+    addRack("Garage", "Mur Nord", 4, 6, 1);
+    const QList<std::pair<QString, QList<Cell>>> wines{
+        {"Rouge", {{1, 1, 1}, {1, 2, 1}, {1, 3, 1}, {3, 7, 1}, {4, 7, 1}, {5, 7, 1}}},
+        {"Blanc", {{2, 1, 1}, {2, 2, 1}, {6, 10, 1}, {6, 11, 1}}},
+        {"Rosé", {{4, 2, 1}, {4, 3, 1}, {7, 9, 1}}}};
+    for (const auto& [colour, cells] : wines) {
+        CellMap map = mapOf(cellar, "Casier A");
+        for (const Cell& c : cells)
+            map.setState(c, CellState::Bottle);
+        Datamodule1->execSql("UPDATE VTRO_LOCATION SET RANGEMENT = ? WHERE CASIER = 'Casier A'",
+                             {map.text()});
+        addWine(int(cells.size()) + 2, linesFor(cellar, "Casier A", cells), colour);
+    }
+    Datamodule1->commitIfIdle();
+    QCOMPARE(mapsAndPlacesDisagree(), QString());
+    TForm_zoomcasier view;
+    QStringList shown{view.windowTitle(), view.findChild<QLabel*>("Label2")->text()};
+    for (QAction* a :
+         {view.Nouveau1, view.Sortie1, view.Zoom1, view.Dsactiver1, view.Activer1, view.Exporter1})
+        shown << a->text();
+    QCOMPARE(shown, captions);
+    QCOMPARE(view.liste_cave->count(), 2);
+    QVERIFY(!view.liste_indice->isHidden());
+    saveShot(view, QStringLiteral("rackview-") + (language ? "en" : "fr"));
 }
 
 QTEST_MAIN(TestRackView)
