@@ -23,6 +23,7 @@
 #include "platform/datagrid.h"
 #include "platform/registry.h"
 #include "platform/uisink.h"
+#include "racks.h"
 #include "rawfetch.h"
 #include "startup.h"
 
@@ -75,7 +76,7 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("N"), QStringLiteral("20000")});
     parser.addOption(
         {QStringLiteral("only"),
-         QStringLiteral("Comma-separated sections to run: query, export, import, livre, startup."),
+         QStringLiteral("Comma-separated sections to run: query, export, import, livre, racks, startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());
@@ -260,6 +261,9 @@ if (wanted("livre")) {
     report("livre_open", bookOpen, bookOpen / bookRaw, "raw_object_api_fetch");
     report("livre_keystroke", keystroke, keystroke / 16.0, "frame_16ms");
 }
+
+if (wanted("racks") && benchRacks(module, path, dir.path()) != 0)
+    return 1;
 
 setUiSink(nullptr);
 ferme_database();

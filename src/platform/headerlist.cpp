@@ -11,8 +11,8 @@ const QString kGridRoot = QStringLiteral("Software\\Vintrelo\\Grid\\");
 const QChar kSeparator = QLatin1Char('|');
 constexpr int kTextRole = Qt::UserRole;
 
-// Texts compare run by run, digits by value, so "Casier 9" comes before "Casier 10" whatever
-// the collation library of the system can do.
+} // namespace
+
 int naturalCompare(const QString& a, const QString& b) {
     qsizetype i = 0;
     qsizetype j = 0;
@@ -43,6 +43,8 @@ int naturalCompare(const QString& a, const QString& b) {
     }
     return (i < a.size()) - (j < b.size());
 }
+
+namespace {
 
 // Rack rows, quantities and years sort by value; other texts naturally.
 class LineItem : public QTreeWidgetItem {

@@ -8,6 +8,10 @@
 #include <QTreeWidget>
 #include <functional>
 
+// Texts compared run by run, digits by value, so "Casier 9" comes before "Casier 10" whatever
+// the collation library of the system can do; letters by collation, case folded.
+int naturalCompare(const QString& a, const QString& b);
+
 class HeaderList : public QTreeWidget {
     Q_OBJECT
 public:

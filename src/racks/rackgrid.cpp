@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSvgRenderer>
@@ -149,28 +150,41 @@ void BottleDelegate::setCellSize(int side) {
     cacheRatio_ = 0;
 }
 
-QPixmap BottleDelegate::picture(Picture picture, qreal ratio) const {
-    if (ratio != cacheRatio_) {
-        for (size_t i = 0; i < cache_.size(); ++i)
-            cache_[i] = renderPicture(static_cast<Picture>(i), side_, ratio);
-        cacheRatio_ = ratio;
+void BottleDelegate::prepare(qreal ratio) const {
+    if (ratio == cacheRatio_)
+        return;
+    for (size_t i = 0; i < cache_.size(); ++i) {
+        const auto kind = static_cast<Picture>(i);
+        pictures_[i] = renderPicture(kind, side_, ratio);
+        // The whole cell in one picture: the line around it, the ground, the bottle.
+        QPixmap cell(QSize(side_ + 2, side_ + 2) * ratio);
+        cell.setDevicePixelRatio(ratio);
+        QPainter painter(&cell);
+        painter.fillRect(QRect(0, 0, side_ + 2, side_ + 2), kLine);
+        painter.fillRect(QRect(1, 1, side_, side_), kEmpty);
+        if (!pictures_[i].isNull())
+            painter.drawPixmap(QRect(1, 1, side_, side_), pictures_[i]);
+        painter.end();
+        cache_[i] = cell;
     }
-    return cache_[static_cast<size_t>(picture)];
+    cacheRatio_ = ratio;
+}
+
+QPixmap BottleDelegate::picture(Picture picture, qreal ratio) const {
+    prepare(ratio);
+    return pictures_[static_cast<size_t>(picture)];
 }
 
 void BottleDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                            const QModelIndex& index) const {
+    const auto* model = static_cast<const BottleGridModel*>(index.model());
+    const Picture kind = model->cell(index.row(), index.column()).picture;
+    prepare(painter->device() ? painter->device()->devicePixelRatioF() : 1.0);
     // Each section is the cell plus the two-pixel line shared with its neighbours.
     const QRect& area = option.rect;
-    painter->fillRect(area, kLine);
-    const QRect inside = area.adjusted(1, 1, -1, -1);
-    const auto kind = static_cast<Picture>(index.data(PictureRole).toInt());
-    painter->fillRect(inside, kEmpty);
-    if (kind != Picture::None) {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawPixmap(inside, picture(kind, ratio));
-    }
+    painter->drawPixmap(area, cache_[static_cast<size_t>(kind)]);
     const auto* view = qobject_cast<const BottleGridView*>(option.widget);
+    const QRect inside = area.adjusted(1, 1, -1, -1);
     if (view && view->dropTarget() == index) {
         painter->setPen(QPen(kTarget, 3));
         painter->drawRect(inside.adjusted(1, 1, -2, -2));
@@ -227,6 +241,40 @@ void BottleGridView::setCellSize(int side) {
     verticalScrollBar()->setSingleStep(side + 2);
     horizontalScrollBar()->setSingleStep(side + 2);
     setAutoScrollMargin(std::max(16, side));
+}
+
+void BottleGridView::paintEvent(QPaintEvent* event) {
+    // The cells the event asks for, each handed to the delegate with one option made once: the
+    // table's own drawing would ask the style for every cell's panel first.
+    const int rows = model_->rowCount();
+    const int cols = model_->columnCount();
+    if (rows == 0 || cols == 0)
+        return;
+    const QRect area = event->rect();
+    const int top = std::max(0, rowAt(area.top()));
+    int bottom = rowAt(area.bottom());
+    bottom = bottom < 0 ? rows - 1 : bottom;
+    const int left = std::max(0, columnAt(area.left()));
+    int right = columnAt(area.right());
+    right = right < 0 ? cols - 1 : right;
+    if (rowViewportPosition(top) > area.bottom() || columnViewportPosition(left) > area.right())
+        return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QStyle::State plain = option.state & ~QStyle::State_Selected;
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    const QModelIndex chosen = selected.isEmpty() ? QModelIndex() : selected.first();
+    for (int r = top; r <= bottom; ++r) {
+        const int y = rowViewportPosition(r);
+        const int height = rowHeight(r);
+        for (int c = left; c <= right; ++c) {
+            const QModelIndex index = model_->index(r, c);
+            option.rect = QRect(columnViewportPosition(c), y, columnWidth(c), height);
+            option.state = index == chosen ? plain | QStyle::State_Selected : plain;
+            delegate_->paint(&painter, option, index);
+        }
+    }
 }
 
 void BottleGridView::mousePressEvent(QMouseEvent* event) {

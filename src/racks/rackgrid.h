@@ -81,7 +81,11 @@ public:
     QPixmap picture(Picture picture, qreal ratio) const;
 
 private:
+    // The pictures, and each kind of cell drawn whole, at the cell size and the screen's ratio.
+    void prepare(qreal ratio) const;
+
     int side_ = 32;
+    mutable std::array<QPixmap, 5> pictures_;
     mutable std::array<QPixmap, 5> cache_;
     mutable qreal cacheRatio_ = 0;
 };
@@ -109,6 +113,7 @@ public:
     QModelIndex dropTarget() const { return dropTarget_; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;

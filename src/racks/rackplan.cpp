@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "database/Udata.h"
+#include "platform/headerlist.h"
 #include "rackstore.h"
 #include "storage/placement.h"
 
@@ -11,8 +12,9 @@ namespace racks {
 
 namespace {
 
+// "Casier 2" before "Casier 10", as the rack view lists them.
 int compareNames(const QString& a, const QString& b) {
-    const int c = QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded());
+    const int c = naturalCompare(a, b);
     return c != 0 ? c : QString::compare(a, b);
 }
 
@@ -155,7 +157,9 @@ PlanOutcome applyEntries(TDatamodule1& dm, const std::vector<RackEntry>& entries
                                   "= ?, RANGEMENT = ? WHERE CLE = ?"),
                    {entry.rows, entry.cols, entry.levels, map, rack->cle});
         ++outcome.resized;
-        shrunk.push_back({cellar, name, entry.rows, entry.cols, entry.levels});
+        // Only a rack that lost rows, columns or levels has bottles outside it now.
+        if (entry.rows < rack->rows || entry.cols < rack->cols || entry.levels < rack->levels)
+            shrunk.push_back({cellar, name, entry.rows, entry.cols, entry.levels});
     }
 
     std::vector<RackRow> removed;

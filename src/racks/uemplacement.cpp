@@ -22,6 +22,7 @@
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/filechooser.h"
+#include "platform/headerlist.h"
 #include "platform/icons.h"
 #include "platform/pageprint.h"
 #include "platform/uisink.h"
@@ -34,7 +35,6 @@
 #include "records/Unouveau.h"
 #include "records/Usortie.h"
 #include "records/Uzoom.h"
-#include "records/winewindow.h"
 #include "storage/placement.h"
 
 TForm_zoomcasier* Form_zoomcasier = nullptr;
@@ -100,6 +100,14 @@ QString withoutWorkbookEnding(const QString& name) {
         if (name.endsWith(ending, Qt::CaseInsensitive) && name.size() > ending.size())
             return name.left(name.size() - ending.size());
     return name;
+}
+
+// "Casier 2" before "Casier 10".
+void sortRackNames(QStringList& names) {
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = naturalCompare(a, b);
+        return c != 0 ? c < 0 : QString::compare(a, b) < 0;
+    });
 }
 
 } // namespace
@@ -245,7 +253,7 @@ void TForm_zoomcasier::FormCreate() {
     Datamodule1->commitIfIdle();
     if (cellars.isEmpty())
         cellars << lib_cave_principale[anglais];
-    sortNames(cellars);
+    sortRackNames(cellars);
     liste_cave->clear();
     liste_cave->addItems(cellars);
     liste_cave->setCurrentIndex(0);
@@ -263,7 +271,7 @@ void TForm_zoomcasier::fillRacks() {
         if (rack.cellar == cellarShown() && !names.contains(rack.name))
             names << rack.name;
     Datamodule1->commitIfIdle();
-    sortNames(names);
+    sortRackNames(names);
     liste_casier->clear();
     liste_casier->addItems(names);
 }
