@@ -54,10 +54,9 @@ public:
     }
     // Lets the program handle the pointer until xdotool is done.
     bool finish() {
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline(60000);
         while (process_.state() != QProcess::NotRunning && !deadline.hasExpired())
             QTest::qWait(50);
-        QTest::qWait(300);
         return process_.state() == QProcess::NotRunning && process_.exitCode() == 0;
     }
 
@@ -97,11 +96,14 @@ void TestRackPointer::dragBottlesWithThePointer() {
 
     // From the column into row 2, column 3.
     {
-        PointerDrag drag(centreOf(column, 0, 0), {{centreOf(rack, 1, 2), 0.5}});
+        PointerDrag drag(centreOf(column, 0, 0), {{centreOf(rack, 1, 2), 1.0}});
         QVERIFY(drag.finish());
     }
-    QCOMPARE(placeLines(wine), QStringList{placement::placeLine(cellar, rackName, {2, 3, 1},
-                                                                placement::TagForm::RackView)});
+    // The machine may be busy: the drop is waited for rather than timed.
+    QTRY_COMPARE_WITH_TIMEOUT(placeLines(wine),
+                              QStringList{placement::placeLine(cellar, rackName, {2, 3, 1},
+                                                               placement::TagForm::RackView)},
+                              10000);
     QCOMPARE(view.placeText(3, 2), QStringLiteral("(%1").arg(wine));
 
     // Across the level: the pointer rests at the grid's lower right corner while it scrolls,
@@ -111,6 +113,12 @@ void TestRackPointer::dragBottlesWithThePointer() {
     {
         PointerDrag drag(centreOf(rack, 1, 2), {{corner, 3.0}});
         QVERIFY(drag.finish());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(placeLines(wine).value(0).mid(100, 6) != " 2 3 1", 10000);
+    // The grid is still before the next press.
+    for (int before = -1; before != rack->verticalScrollBar()->value();) {
+        before = rack->verticalScrollBar()->value();
+        QTest::qWait(300);
     }
     QVERIFY(rack->verticalScrollBar()->value() > 0);
     QVERIFY(rack->horizontalScrollBar()->value() > 0);
@@ -126,10 +134,10 @@ void TestRackPointer::dragBottlesWithThePointer() {
     // Back to the column's first empty cell.
     {
         PointerDrag drag(centreOf(rack, under.row(), under.column()),
-                         {{centreOf(column, 2, 0), 0.5}});
+                         {{centreOf(column, 2, 0), 1.0}});
         QVERIFY(drag.finish());
     }
-    QVERIFY(placeLines(wine).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(placeLines(wine).isEmpty(), 10000);
     QCOMPARE(view.libreText(2), QStringLiteral("(%1").arg(wine));
     QCOMPARE(mapsAndPlacesDisagree(), QString());
     QVERIFY(w.env.sink.warnings.empty());
