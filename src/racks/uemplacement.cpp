@@ -102,6 +102,16 @@ QString withoutWorkbookEnding(const QString& name) {
     return name;
 }
 
+// Runs what reads or writes the database from a handler: a failure is told, not thrown out of
+// the event loop.
+template <class Work> void told(Work&& work) {
+    try {
+        work();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+}
+
 // "Casier 2" before "Casier 10".
 void sortRackNames(QStringList& names) {
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -356,20 +366,24 @@ void TForm_zoomcasier::fillColumn() {
 }
 
 void TForm_zoomcasier::liste_caveChange() {
-    fillRacks();
-    if (liste_casier->count() > 0)
-        liste_casier->setCurrentIndex(0);
-    affiche();
+    told([this] {
+        fillRacks();
+        if (liste_casier->count() > 0)
+            liste_casier->setCurrentIndex(0);
+        affiche();
+    });
 }
 
 void TForm_zoomcasier::Liste_casier2Change() {
-    affiche();
+    told([this] { affiche(); });
 }
 
 void TForm_zoomcasier::liste_indiceChange() {
     // The bottles may have moved since the level before was drawn.
-    readContent();
-    affiche_casier();
+    told([this] {
+        readContent();
+        affiche_casier();
+    });
 }
 
 QString TForm_zoomcasier::placeText(int col, int row) const {
@@ -515,13 +529,15 @@ bool TForm_zoomcasier::liste_libreDragOver(int row) const {
 }
 
 void TForm_zoomcasier::redraw() {
-    const int level = liste_indice->currentIndex();
-    affiche();
-    // The view stays on the level the user was working on.
-    if (level > 0 && level < liste_indice->count()) {
-        liste_indice->setCurrentIndex(level);
-        affiche_casier();
-    }
+    told([this] {
+        const int level = liste_indice->currentIndex();
+        affiche();
+        // The view stays on the level the user was working on.
+        if (level > 0 && level < liste_indice->count()) {
+            liste_indice->setCurrentIndex(level);
+            affiche_casier();
+        }
+    });
 }
 
 void TForm_zoomcasier::liste_placeDragDrop(int col, int row) {
@@ -606,11 +622,7 @@ template <class Window> void TForm_zoomcasier::openChild() {
     } catch (const fb::Error& e) {
         showDatabaseError(e);
     }
-    try {
-        redraw();
-    } catch (const fb::Error& e) {
-        showDatabaseError(e);
-    }
+    redraw();
 }
 
 void TForm_zoomcasier::Nouveau1Click() {
@@ -656,13 +668,11 @@ void TForm_zoomcasier::Dsactiver1Click() {
     const GridCell cell = liste_place->gridModel()->cell(source_lig - 1, source_col - 1);
     if (cell.isBottle())
         return;
-    try {
+    told([this] {
         racks::toggleCell(*Datamodule1, {cellarShown(), rackShown()},
                           {source_lig, source_col, shownLevel()});
-    } catch (const fb::Error& e) {
-        showDatabaseError(e);
-    }
-    affiche();
+    });
+    told([this] { affiche(); });
 }
 
 void TForm_zoomcasier::Exporter1Click() {

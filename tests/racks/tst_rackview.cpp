@@ -12,6 +12,7 @@
 
 #include "base/Uglobale.h"
 #include "database/database.h"
+#include "database/fbclient.h"
 #include "platform/filechooser.h"
 #include "platform/pageprint.h"
 #include "rackcellar.h"
@@ -71,6 +72,7 @@ private slots:
     void refusedDrops();
     void staleViewWritesNothing_data();
     void staleViewWritesNothing();
+    void failedDropWritesNothing();
     void disableAndEnable();
     void picturesByColour_data();
     void picturesByColour();
@@ -264,6 +266,34 @@ void TestRackView::staleViewWritesNothing() {
              change == "bottle gone" || change == "wine gone" || change == "rack gone" ? QString()
                                                                                        : key(wine));
     QVERIFY(w.env.sink.warnings.empty());
+}
+
+void TestRackView::failedDropWritesNothing() {
+    TestCellar w;
+    select_loc = true;
+    QVERIFY(check_database());
+    addRack(cellar, rackName, 2, 3, 1);
+    const int wine = addWine(2);
+    TForm_zoomcasier view;
+    // The engine refuses the second write of the drop (the rack's map), after the wine's places
+    // were written in the same transaction.
+    fb::executeImmediate(Datamodule1->transaction(),
+                         "CREATE EXCEPTION MAP_REFUSED 'the map cannot be written'");
+    Datamodule1->commitIfIdle();
+    fb::executeImmediate(Datamodule1->transaction(),
+                         "CREATE TRIGGER REFUSE_MAP FOR VTRO_LOCATION BEFORE UPDATE AS BEGIN "
+                         "EXCEPTION MAP_REFUSED; END");
+    Datamodule1->commitIfIdle();
+    const QStringList before = databaseState();
+    view.liste_libreMouseDown(0, Qt::LeftButton);
+    view.liste_placeDragDrop(1, 1);
+    QCOMPARE(w.env.sink.warnings.size(), size_t(1));
+    QVERIFY(w.env.sink.lastWarning().contains("the map cannot be written"));
+    QCOMPARE(databaseState(), before);
+    QVERIFY(placeLines(wine).isEmpty());
+    // The view shows what the database holds: the bottle is still to store.
+    QCOMPARE(view.placeText(1, 1), QString());
+    QCOMPARE(columnTexts(view).count(key(wine)), 2);
 }
 
 void TestRackView::disableAndEnable() {
