@@ -251,14 +251,17 @@ void BottleGridView::paintEvent(QPaintEvent* event) {
     if (rows == 0 || cols == 0)
         return;
     const QRect area = event->rect();
+    // A region past the last row or column (the ground around a small rack) holds no cell.
+    const int lastBottom = rowViewportPosition(rows - 1) + rowHeight(rows - 1);
+    const int lastRight = columnViewportPosition(cols - 1) + columnWidth(cols - 1);
+    if (area.top() >= lastBottom || area.left() >= lastRight)
+        return;
     const int top = std::max(0, rowAt(area.top()));
     int bottom = rowAt(area.bottom());
     bottom = bottom < 0 ? rows - 1 : bottom;
     const int left = std::max(0, columnAt(area.left()));
     int right = columnAt(area.right());
     right = right < 0 ? cols - 1 : right;
-    if (rowViewportPosition(top) > area.bottom() || columnViewportPosition(left) > area.right())
-        return;
     QPainter painter(viewport());
     QStyleOptionViewItem option;
     initViewItemOption(&option);
