@@ -44,6 +44,19 @@ double bestOf(int runs, const std::function<void()>& work) {
     return best;
 }
 
+// Best of `runs` timings of each, the two taken in turn, so that a machine busy for a while
+// slows both rather than one.
+std::pair<double, double> bestOfBoth(int runs, const std::function<void()>& ours,
+                                     const std::function<void()>& reference) {
+    double a = 1e300;
+    double b = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        a = std::min(a, bestOf(1, ours));
+        b = std::min(b, bestOf(1, reference));
+    }
+    return {a, b};
+}
+
 void report(const char* name, double ms, double ratio, const char* reference) {
     std::printf("bench %s ms=%.2f ratio=%.3f ref=%s\n", name, ms, ratio, reference);
     std::fflush(stdout);
@@ -281,29 +294,29 @@ int benchRacks(TDatamodule1& dm, const QString& path, const QString& folder) {
     }
 
     // rack_view_open: the window built and shown on the first level of its first rack.
-    double open = 1e300;
     QString cellar;
     QString rack;
-    int shownBottles = 0;
-    for (int run = 0; run < 3; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+    {
         TForm_zoomcasier view;
-        view.show();
-        view.liste_place->repaint();
-        QApplication::processEvents();
-        open = std::min(open, timer.nsecsElapsed() / 1e6);
         cellar = view.liste_cave->currentText();
         rack = view.liste_casier->currentText();
-        shownBottles = 0;
-        for (int r = 1; r <= view.placeRows(); ++r)
-            for (int c = 1; c <= view.placeCols(); ++c)
-                shownBottles += view.placeText(c, r).startsWith(QLatin1Char('('));
-        view.close();
     }
+    int shownBottles = 0;
     int rawShown = 0;
-    const double raw = bestOf(
-        3, [&] { rawShown = rawFetchAndParse(path, cellar.toStdString(), rack.toStdString()); });
+    const auto [open, raw] = bestOfBoth(
+        5,
+        [&] {
+            TForm_zoomcasier view;
+            view.show();
+            view.liste_place->repaint();
+            QApplication::processEvents();
+            shownBottles = 0;
+            for (int r = 1; r <= view.placeRows(); ++r)
+                for (int c = 1; c <= view.placeCols(); ++c)
+                    shownBottles += view.placeText(c, r).startsWith(QLatin1Char('('));
+            view.close();
+        },
+        [&] { rawShown = rawFetchAndParse(path, cellar.toStdString(), rack.toStdString()); });
     if (shownBottles == 0 || rawShown < shownBottles)
         return failed("the rack view shows no bottle");
     report("rack_view_open", open, open / raw, "raw_object_api_fetch_and_parse");
@@ -347,40 +360,57 @@ int benchRacks(TDatamodule1& dm, const QString& path, const QString& folder) {
     if (key == 0 || to.row == 0)
         return failed("no bottle to move");
     const racks::RackName name{first.cellar, first.name};
-    bool moved = true;
-    const double drop = bestOf(10, [&] {
-        moved = moved && racks::moveBottle(dm, name, key, from, to) == racks::MoveOutcome::Done;
-        std::swap(from, to);
-    });
+    // The two states the drops go between, as the reference writes them.
+    auto texts = [&] {
+        const std::pair<QString, QString> state{
+            dm.scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE WHERE CLE = ?"), {key})
+                .toString(),
+            dm.scalar(QStringLiteral("SELECT RANGEMENT FROM VTRO_LOCATION WHERE CLE = ?"),
+                      {first.cle})
+                .toString()};
+        dm.commitIfIdle();
+        return state;
+    };
+    const std::pair<QString, QString> atFrom = texts();
+    bool moved = racks::moveBottle(dm, name, key, from, to) == racks::MoveOutcome::Done;
+    const std::pair<QString, QString> atTo = texts();
+    moved = moved && racks::moveBottle(dm, name, key, to, from) == racks::MoveOutcome::Done;
+    bool there = false; // where the last drop left the bottle: at `to`
+    const auto [drop, rawDrop] = bestOfBoth(
+        20,
+        [&] {
+            moved = moved && (there ? racks::moveBottle(dm, name, key, to, from)
+                                    : racks::moveBottle(dm, name, key, from, to)) ==
+                                 racks::MoveOutcome::Done;
+            there = !there;
+        },
+        [&] {
+            const std::pair<QString, QString>& state = there ? atTo : atFrom;
+            fb::Transaction tr(dm.attachment());
+            fb::Statement wine(tr, QStringLiteral("UPDATE VTRO_CAVE SET PLACE = ? WHERE CLE = ?"));
+            wine.bindAll({state.first, key});
+            wine.execute();
+            fb::Statement rackMap(
+                tr, QStringLiteral("UPDATE VTRO_LOCATION SET RANGEMENT = ? WHERE CLE = ?"));
+            rackMap.bindAll({state.second, first.cle});
+            rackMap.execute();
+            tr.commit();
+        });
     if (!moved)
         return failed("a drop did not move the bottle");
-    const QString place =
-        dm.scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE WHERE CLE = ?"), {key}).toString();
-    const QString map = stored->map.text();
-    dm.commitIfIdle();
-    const double rawDrop = bestOf(10, [&] {
-        fb::Transaction tr(dm.attachment());
-        fb::Statement wine(tr, QStringLiteral("UPDATE VTRO_CAVE SET PLACE = ? WHERE CLE = ?"));
-        wine.bindAll({place, key});
-        wine.execute();
-        fb::Statement rackMap(
-            tr, QStringLiteral("UPDATE VTRO_LOCATION SET RANGEMENT = ? WHERE CLE = ?"));
-        rackMap.bindAll({map, first.cle});
-        rackMap.execute();
-        tr.commit();
-    });
     report("rack_drop", drop, drop / rawDrop, "raw_update_two_blobs_commit");
 
     // rack_xlsx_100: the workbook of every rack.
     const QString workbook = QDir(folder).filePath(QStringLiteral("racks.xlsx"));
     QString error;
     racks::WorkbookOutcome written = racks::WorkbookOutcome::Failed;
-    const double xlsx = bestOf(2, [&] { written = racks::writeRackWorkbook(dm, workbook, error); });
-    if (written != racks::WorkbookOutcome::Written)
-        return failed("the rack workbook was not written");
     const std::vector<SheetCells> sheets = workbookCells(dm);
     const QString bare = QDir(folder).filePath(QStringLiteral("bare.xlsx"));
-    const double bareXlsx = bestOf(2, [&] { bareWorkbook(sheets, bare); });
+    const auto [xlsx, bareXlsx] = bestOfBoth(
+        3, [&] { written = racks::writeRackWorkbook(dm, workbook, error); },
+        [&] { bareWorkbook(sheets, bare); });
+    if (written != racks::WorkbookOutcome::Written)
+        return failed("the rack workbook was not written");
     const QByteArray xlsxName =
         QStringLiteral("rack_xlsx_%1").arg(racks::readRacks(dm).size()).toLatin1();
     dm.commitIfIdle();

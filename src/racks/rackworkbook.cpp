@@ -57,18 +57,20 @@ WorkbookOutcome writeRackWorkbook(TDatamodule1& dm, const QString& path, QString
     std::vector<Bottle> bottles;
     bool anyWine = false;
     {
+        anyWine = dm.scalar(QStringLiteral("SELECT FIRST 1 CLE FROM VTRO_CAVE")).isValid();
         fb::Statement st(dm.transaction(),
                          QStringLiteral("SELECT MILLESIME, COULEUR, APPELLATION, DOMAINE, PLACE "
-                                        "FROM VTRO_CAVE ORDER BY CLE"));
+                                        "FROM VTRO_CAVE WHERE PLACE IS NOT NULL ORDER BY CLE"));
+        QString name; // one buffer for the names of every line
         while (st.fetch()) {
-            anyWine = true;
             int bottle = -1;
             placement::forEachPlaceLine(st.value(4).toString(), [&](QStringView line) {
                 const placement::PlaceLineRef ref = placement::readPlaceLineRef(line);
                 if (!ref.managed)
                     return;
-                const auto found =
-                    byName.constFind(ref.cellar.toString() + QChar(0) + ref.rack.toString());
+                name.clear();
+                name.append(ref.cellar).append(QChar(0)).append(ref.rack);
+                const auto found = byName.constFind(name);
                 if (found == byName.constEnd())
                     return;
                 for (size_t i : *found) {
