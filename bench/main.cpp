@@ -20,11 +20,15 @@
 #include "cellargen.h"
 #include "database/Udata.h"
 #include "database/database.h"
+#include "download.h"
+#include "optimise.h"
 #include "platform/datagrid.h"
 #include "platform/registry.h"
 #include "platform/uisink.h"
 #include "racks.h"
 #include "rawfetch.h"
+#include "refmerge.h"
+#include "reference.h"
 #include "startup.h"
 
 namespace {
@@ -76,7 +80,8 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("N"), QStringLiteral("20000")});
     parser.addOption(
         {QStringLiteral("only"),
-         QStringLiteral("Comma-separated sections to run: query, export, import, livre, racks, startup."),
+         QStringLiteral("Comma-separated sections to run: query, export, import, livre, stats, "
+                        "appellation, pairing, choixv, optimise, refmerge, download, racks, startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());
@@ -262,6 +267,16 @@ if (wanted("livre")) {
     report("livre_keystroke", keystroke, keystroke / 16.0, "frame_16ms");
 }
 
+if (!runReferenceBench(module, path, wanted))
+    return 1;
+// These write to the cellar (repairs, 3,000 appellations, racks and bottles moved), so they come
+// after the sections that time reading it.
+if (wanted("optimise") && !benchOptimise(module, path, wines))
+    return 1;
+if (wanted("refmerge") && !benchReferenceMerge(module, dir.path(), 3000))
+    return 1;
+if (wanted("download") && !benchDownload(128))
+    return 1;
 if (wanted("racks") && benchRacks(module, path, dir.path()) != 0)
     return 1;
 

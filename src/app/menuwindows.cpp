@@ -1,15 +1,25 @@
 #include "menuwindows.h"
 
+#include <QApplication>
 #include <QPointer>
 
 #include "Uoption.h"
 #include "Upropos.h"
 #include "base/windowopeners.h"
 #include "cellar/Ulivre.h"
+#include "maintenance/Ucompact.h"
+#include "maintenance/Umiseajour.h"
 #include "platform/uisink.h"
 #include "racks/Ulocation.h"
 #include "racks/uemplacement.h"
 #include "records/Unouveau.h"
+#include "reference/UChoixp.h"
+#include "reference/Uadmin.h"
+#include "reference/Uchoixv.h"
+#include "reference/Udomaine.h"
+#include "reference/Umature.h"
+#include "reference/Uother.h"
+#include "stats/Ustat.h"
 #include "umenu.h"
 
 namespace {
@@ -40,6 +50,22 @@ void plugWindows(TMainForm& form) {
     plug<TForm_location>(form, "administrationcasier");
     plug<TForm_option>(form, "outilsoptions");
     plug<TForm_Propos>(form, "helpabout");
+    plug<TForm_compact>(form, "outilsoptimisation");
+    plug<TForm_miseajour>(form, "outilsmiseajour");
+    plug<TForm_stat>(form, "livredecavestat");
+    plug<TForm_choixv>(form, "conseilchoixvin");
+    plug<TForm_choixp>(form, "conseilchoixp");
+    plug<TForm_admin>(form, "administrationappellation");
+    plug<TForm_domaine>(form, "administrationdomaine");
+    plug<TForm_Maturite>(form, "administrationmaturite");
+    plug<TForm_other>(form, "administrationautres");
+
+    // The cellar book opens the statistics from its own button, over itself.
+    registerWindowOpener(QString::fromLatin1(opener::statistics), [&form] {
+        QWidget* over = QApplication::activeModalWidget();
+        TForm_stat window(over ? over : &form);
+        execModal(window);
+    });
     registerOpener<TForm_zoomcasier>(form, opener::rackView);
     registerOpener<TForm_location>(form, opener::rackManagement);
 }
