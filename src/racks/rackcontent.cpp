@@ -67,7 +67,10 @@ CellarContent readCellarContent(TDatamodule1& dm, const QString& cellar, const Q
         bool shown = false;
         placement::forEachPlaceLine(place, [&](QStringView line) {
             ++lines;
-            if (content.levels == 0)
+            // Most lines name another rack: their names are enough to leave them.
+            if (content.levels == 0 || line.size() <= 106 ||
+                line.left(placement::nameWidth).trimmed() != cave ||
+                line.mid(placement::nameWidth, placement::nameWidth).trimmed() != casier)
                 return;
             const placement::PlaceLineRef ref = placement::readPlaceLineRef(line);
             if (ref.managed && ref.cellar == cave && ref.rack == casier &&
