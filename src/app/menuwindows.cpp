@@ -1,6 +1,7 @@
 #include "menuwindows.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include "Uoption.h"
 #include "Upropos.h"
@@ -9,6 +10,8 @@
 #include "maintenance/Ucompact.h"
 #include "maintenance/Umiseajour.h"
 #include "platform/uisink.h"
+#include "racks/Ulocation.h"
+#include "racks/uemplacement.h"
 #include "records/Unouveau.h"
 #include "reference/UChoixp.h"
 #include "reference/Uadmin.h"
@@ -29,11 +32,22 @@ template <typename Window> void plug(TMainForm& form, const char* action) {
     });
 }
 
+// The same window for a lower floor that asks for it by name; the command's checks and
+// post_database around it stay with the command.
+template <typename Window> void registerOpener(TMainForm& form, const char* name) {
+    registerWindowOpener(QString::fromLatin1(name), [frame = QPointer<TMainForm>(&form)] {
+        Window window(frame.data());
+        execModal(window);
+    });
+}
+
 } // namespace
 
 void plugWindows(TMainForm& form) {
     plug<TForm_livre>(form, "livredecaveouvrir");
     plug<TForm_new>(form, "livredecavenouveau");
+    plug<TForm_zoomcasier>(form, "livredecaveemplacements");
+    plug<TForm_location>(form, "administrationcasier");
     plug<TForm_option>(form, "outilsoptions");
     plug<TForm_Propos>(form, "helpabout");
     plug<TForm_compact>(form, "outilsoptimisation");
@@ -52,4 +66,6 @@ void plugWindows(TMainForm& form) {
         TForm_stat window(over ? over : &form);
         execModal(window);
     });
+    registerOpener<TForm_zoomcasier>(form, opener::rackView);
+    registerOpener<TForm_location>(form, opener::rackManagement);
 }
