@@ -49,7 +49,7 @@ TForm_zoom::~TForm_zoom() {
 }
 
 void TForm_zoom::buildControls() {
-    fields = new WineFields(this, WineFields::MaturityMatch::ColourCountryRegion);
+    fields = new WineFields(this, WineFieldsSetup::editor());
     place = new WinePlacement(this, false);
     picture = new WinePicture(this);
     liste_history = makeHistoryList(this, historyWidthKey);
