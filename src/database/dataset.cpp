@@ -768,6 +768,23 @@ QStringList FbQuery::distinctSlices(const QString& field, int from, int width,
     return sets;
 }
 
+std::pair<QDate, QDate> FbQuery::dateRange(const QString& field) const {
+    std::pair<QDate, QDate> range;
+    const int c = fieldIndex(field);
+    if (c < 0)
+        return range;
+    for (const QVariantList& row : rows_) {
+        const QDate d = row[c].toDate();
+        if (!d.isValid())
+            continue;
+        if (!range.first.isValid() || d < range.first)
+            range.first = d;
+        if (!range.second.isValid() || d > range.second)
+            range.second = d;
+    }
+    return range;
+}
+
 double FbQuery::sum(const QString& name) const {
     const int c = fieldIndex(name);
     if (c < 0)

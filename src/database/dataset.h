@@ -8,12 +8,14 @@
 // FbQuery holds the rows of one SELECT in memory, applies its record filter in memory, and is
 // walked and located like a table. Pictures are never fetched by a query.
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "fbclient.h"
@@ -148,6 +150,9 @@ public:
 
     // Sum of a numeric field over the visible rows.
     double sum(const QString& name) const;
+    // The earliest and latest date of a date field over every row read, whatever the filter
+    // shows; invalid dates when no row has one.
+    std::pair<QDate, QDate> dateRange(const QString& field) const;
 
     // Builds the search index of a memo column (or of its lines' slice [from, from + width))
     // now rather than at the first search that needs it.

@@ -40,6 +40,7 @@ QString customText(const ExportColumn& column, const QVariant& value) {
 
 QString singleLine(const QString& text) {
     QString out = controle_virgule(text);
+    out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     for (QChar& c : out) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             c = QLatin1Char(' ');

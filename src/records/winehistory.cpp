@@ -1,14 +1,18 @@
 #include "winehistory.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLocale>
 #include <optional>
 
+#include "Uzoom.h"
 #include "base/Uglobale.h"
 #include "base/helpers.h"
 #include "base/vocabulary.h"
+#include "base/windowopeners.h"
 #include "database/Udata.h"
 #include "platform/headerlist.h"
+#include "platform/uisink.h"
 #include "winewindow.h"
 
 namespace {
@@ -162,4 +166,30 @@ void onHistoryLineOpened(HeaderList* list, std::function<void(const HistoryLine&
                          if (line >= 0)
                              open(historyLineAt(list, line));
                      });
+}
+
+bool openHistoryRecord(const HistoryLine& line) {
+    using Source = HistoryLine::Source;
+    const QString table = line.source == Source::Purchase      ? QStringLiteral("VTRO_PURCHASE")
+                          : line.source == Source::Consumption ? QStringLiteral("VTRO_CONSUME")
+                                                               : QStringLiteral("VTRO_CAVE");
+    if (line.key <= 0 || isRecordShown(table, line.key))
+        return false;
+    const int handedOver = indice_tri;
+    indice_tri = line.key;
+    bool shown = false;
+    try {
+        if (line.source == Source::Cellar) {
+            TForm_zoom window(QApplication::activeWindow());
+            execModal(window);
+            shown = true;
+        } else {
+            shown = openRegisteredWindow(QString::fromLatin1(
+                line.source == Source::Purchase ? opener::purchaseView : opener::consumptionView));
+        }
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+    indice_tri = handedOver;
+    return shown;
 }

@@ -44,3 +44,8 @@ void showHistory(HeaderList* list, int indiceAchete, HistoryStyle style = Histor
 HistoryLine historyLineAt(const HeaderList* list, int line);
 // A double click on a line runs `open` with that line's record.
 void onHistoryLineOpened(HeaderList* list, std::function<void(const HistoryLine&)> open);
+// Opens the record behind a line in its own window: the purchase view, the consumption view
+// (both through the openers the roof registers) or the wine editor. Nothing happens for a
+// record that an open window already shows. indice_tri is given back as it was. True when a
+// window was shown, so that the caller reads its history again.
+bool openHistoryRecord(const HistoryLine& line);

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
@@ -221,6 +222,35 @@ QString comboText(const QComboBox* combo) {
     if (combo->isEditable())
         return combo->currentText();
     return combo->currentIndex() >= 0 ? combo->currentText() : QString();
+}
+
+namespace {
+
+struct ShownRecord {
+    QString table;
+    int key = 0;
+};
+
+QHash<QWidget*, ShownRecord>& shownRecords() {
+    static QHash<QWidget*, ShownRecord> records;
+    return records;
+}
+
+} // namespace
+
+void setShownRecord(QWidget* window, const QString& table, int key) {
+    auto& records = shownRecords();
+    if (!records.contains(window))
+        QObject::connect(window, &QObject::destroyed, [window] { shownRecords().remove(window); });
+    records.insert(window, {table, key});
+}
+
+bool isRecordShown(const QString& table, int key) {
+    for (const ShownRecord& r : std::as_const(shownRecords())) {
+        if (r.key == key && r.table.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 void showCharacteristics(QWidget* parent, const QString& colour, const QString& region,

@@ -83,6 +83,15 @@ void setComboText(QComboBox* combo, const QString& text);
 // typing gives its text.
 QString comboText(const QComboBox* combo);
 
+// ---- records shown by the open record windows
+
+// A record window may open another's record (the wine editor the purchase it came from, the
+// purchase view one of its consumptions, and back): a record that a window further down already
+// shows is not opened a second time, so that two windows never edit the same row. Each record
+// window says which record it shows; it is forgotten when the window is destroyed.
+void setShownRecord(QWidget* window, const QString& table, int key);
+bool isRecordShown(const QString& table, int key);
+
 // ---- child windows of the record buttons
 
 // The characteristics window on the wine described by the five texts (hand-over globals).
