@@ -20,6 +20,7 @@
 #include "cellargen.h"
 #include "database/Udata.h"
 #include "database/database.h"
+#include "history.h"
 #include "platform/datagrid.h"
 #include "platform/registry.h"
 #include "platform/uisink.h"
@@ -69,13 +70,16 @@ const QString rawLivreSql = QStringLiteral("select "
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--history-memory") == 0)
+        return historyMemoryProbe(QString::fromLocal8Bit(argv[2]));
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("wines"), QStringLiteral("Wines in the synthetic cellar."),
                       QStringLiteral("N"), QStringLiteral("20000")});
     parser.addOption(
         {QStringLiteral("only"),
-         QStringLiteral("Comma-separated sections to run: query, export, import, livre, startup."),
+         QStringLiteral("Comma-separated sections to run: query, export, import, livre, history, "
+                        "startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());
@@ -260,6 +264,9 @@ if (wanted("livre")) {
     report("livre_open", bookOpen, bookOpen / bookRaw, "raw_object_api_fetch");
     report("livre_keystroke", keystroke, keystroke / 16.0, "frame_16ms");
 }
+
+if (wanted("history") && !runHistoryBench(path, wines))
+    return 1;
 
 setUiSink(nullptr);
 ferme_database();

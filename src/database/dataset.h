@@ -181,8 +181,8 @@ private:
         std::vector<int> ids; // per row, -1 for null
         std::vector<QString> distinct; // upper-cased
         std::vector<QString> original; // as stored, for short texts and slices
-        // Whole memos: ids number the rows that have one; their upper-cased texts lie in one
-        // buffer, row after row, from starts[id].
+        // Whole memos: ids number the texts of the rows that have one (rows sharing one copy
+        // of a memo share its id); the upper-cased texts lie in one buffer, from starts[id].
         bool whole = false;
         QByteArray text;
         std::vector<qsizetype> starts;

@@ -90,7 +90,8 @@ void ConsumptionPage::fillLists() {
     appreciation->addItems(marks);
     appreciation->setCurrentIndex(-1);
 
-    QStringList guests = distinctTexts(QStringLiteral("select INVITE from VTRO_CONSUME"));
+    QStringList guests = distinctTexts(
+        QStringLiteral("select distinct INVITE from VTRO_CONSUME where INVITE is not null"));
     guests.removeAll(QString());
     sortNames(guests);
     invite->clear();

@@ -353,7 +353,9 @@ void WineFields::fillLists() {
         fillCombo(Appreciation, marks);
     }
 
-    QStringList places = distinctTexts(QStringLiteral("select LIEU from VTRO_PURCHASE"));
+    // The engine keeps each place once: a long history need not travel row by row.
+    QStringList places = distinctTexts(
+        QStringLiteral("select distinct LIEU from VTRO_PURCHASE where LIEU is not null"));
     sortNames(places);
     fillCombo(lieu, places);
     lieu->setEditText(QString());

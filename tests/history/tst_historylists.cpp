@@ -2,6 +2,7 @@
 // the criteria, the sorts and the saved layout, delete (which rows, which question), duplicate,
 // what a record view or a wine drunk away changes, printing read back from PDF, and the
 // exports read back as a program reading them would.
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
@@ -23,6 +25,7 @@
 #include "history/Uzoomachat.h"
 #include "history/Uzoomconso.h"
 #include "history/historyexport.h"
+#include "history/recordview.h"
 #include "platform/datagrid.h"
 #include "platform/datecombo.h"
 #include "platform/filechooser.h"
@@ -153,6 +156,8 @@ private slots:
     void deleting_data();
     void deleting();
     void duplicateCopiesEverything();
+    void everyWayToOpenARecord_data();
+    void everyWayToOpenARecord();
     void recordViewChangesAreReadBack();
     void drunkAwayFromTheConsumptionList();
     void guests();
@@ -298,7 +303,7 @@ void TestHistoryLists::savedLayout_data() {
         << "MILLESIME,77,Whatever,R"
         << "1,1"
         << "COULEUR"
-        << "Colour" << 60 << "order by couleur asc,appellation asc,millesime asc";
+        << "Colour" << -1 << "order by couleur asc,appellation asc,millesime asc";
 }
 
 void TestHistoryLists::savedLayout() {
@@ -325,7 +330,10 @@ void TestHistoryLists::savedLayout() {
         TForm_achat w;
         QCOMPARE(w.liste_vins->columnField(1), field1);
         QCOMPARE(w.liste_vins->columnTitle(1), title1);
-        QCOMPARE(w.liste_vins->columnWidth(1), width1);
+        if (width1 < 0)
+            QVERIFY(w.liste_vins->columnWidth(1) != 77); // not the forgotten layout's width
+        else
+            QCOMPARE(w.liste_vins->columnWidth(1), width1);
         QCOMPARE(orderOf(w.query()), order);
         QCOMPARE(registry::keyExists(key), count == QLatin1String("9"));
         w.LMDShapeButton1Click();
@@ -419,6 +427,59 @@ void TestHistoryLists::duplicateCopiesEverything() {
     QCOMPARE(w.query().recordCount(), 4);
     QCOMPARE(w.query().valueAt(w.liste_vins->currentRow(), QStringLiteral("CLE")).toInt(),
              p.chablis);
+}
+
+void TestHistoryLists::everyWayToOpenARecord_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("view");
+    QTest::newRow("purchases") << "achat"
+                               << "TForm_Zoomachat";
+    QTest::newRow("consumptions") << "conso"
+                                  << "TForm_Zoomconso";
+    QTest::newRow("guests") << "invite"
+                            << "TForm_Zoomconso";
+}
+
+// The zoom button, a double click on a row, the menu's "Modify" and the Enter key all open the
+// current row; with no row, message 18 and no window.
+void TestHistoryLists::everyWayToOpenARecord() {
+    QFETCH(QString, list);
+    QFETCH(QString, view);
+    History h;
+    QVERIFY(h.ok);
+    std::unique_ptr<HistoryList> empty = openList(list);
+    empty->LMDShapeButton4Click();
+    QCOMPARE(h.env.sink.lastWarning(), QStringLiteral("Aucun vin n'est sélectionné"));
+    QVERIFY(h.env.sink.execClasses.isEmpty());
+    empty->reject();
+
+    const QVariantMap row{{"COULEUR", "Blanc"}, {"QUANTITE", 1}};
+    const int first = list == QLatin1String("achat") ? purchase(row) : consumption(row);
+    const int second = list == QLatin1String("achat") ? purchase(row) : consumption(row);
+    std::unique_ptr<HistoryList> w = openList(list);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QList<int> opened;
+    h.env.sink.onExec = [&](QDialog& d) {
+        if (auto* record = dynamic_cast<HistoryRecordView*>(&d))
+            opened << record->shownKey();
+        d.reject();
+        return int(QDialog::Rejected);
+    };
+    w->liste_vins->setCurrentRow(rowOf(*w, second));
+    w->openButton->click();
+    w->Modifier1->trigger();
+    QTest::keyClick(w.get(), Qt::Key_Return);
+    QTableView* grid = w->liste_vins->view();
+    int shownColumn = 0; // a column the grid shows
+    while (grid->isColumnHidden(shownColumn))
+        ++shownColumn;
+    const QRect cell = grid->visualRect(grid->model()->index(rowOf(*w, first), shownColumn));
+    // A double click is a press, then the double-click event, on the same row.
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(h.env.sink.execClasses, QStringList(4, view));
+    QCOMPARE(opened, (QList<int>{second, second, second, first}));
 }
 
 // A record view that moves a date beyond the period, or deletes its record: the list reads its

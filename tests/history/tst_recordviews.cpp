@@ -491,13 +491,14 @@ void TestRecordViews::captionsFollowLanguage() {
     QCOMPARE(seen, expected);
     const QString name = QString(purchaseView ? "zoomachat" : "zoomconso") +
                          (language ? QStringLiteral("-en") : QStringLiteral("-fr"));
-    saveShot(*view, name);
-    if (!purchaseView) {
-        view->pages.Page_ajout->setCurrentIndex(2);
+    if (purchaseView) {
+        saveShot(*view, name);
+        view->pages.Page_ajout->setCurrentWidget(view->pages.TabSheet5);
+        saveShot(*view, name + QStringLiteral("-history"));
+    } else {
+        view->pages.Page_ajout->setCurrentWidget(view->consumption->page);
         saveShot(*view, name + QStringLiteral("-page"));
     }
-    view->pages.Page_ajout->setCurrentWidget(view->pages.TabSheet5);
-    saveShot(*view, name + QStringLiteral("-history"));
 }
 
 QTEST_MAIN(TestRecordViews)

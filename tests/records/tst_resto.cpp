@@ -63,6 +63,7 @@ private slots:
     void colourListWithoutPurchases();
     void domainPick_data();
     void domainPick();
+    void startsWithItsDefaults_data();
     void startsWithItsDefaults();
     void cancelWritesNothing();
 };
@@ -271,26 +272,38 @@ void TestResto::domainPick() {
              expected);
 }
 
+void TestResto::startsWithItsDefaults_data() {
+    QTest::addColumn<int>("language");
+    // title, mark, format, the pages, the quantity's label
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("fr") << 0
+                        << QStringList{"Vin consommé à l'extérieur", "Aucune", "Bouteille",
+                                       "Vin|Divers|Consommation", "Quantité consommée :"};
+    QTest::newRow("en") << 1
+                        << QStringList{"Wine consumed to the restaurant", "None", "Bottle",
+                                       "Wine|Remarks|Consumed", "Quantity consumed :"};
+}
+
 void TestResto::startsWithItsDefaults() {
+    QFETCH(int, language);
+    QFETCH(QStringList, expected);
     TestCellar w;
-    anglais = 1;
+    anglais = language;
     QVERIFY(check_database());
     TForm_resto form;
     form.show();
-    QCOMPARE(form.windowTitle(), QStringLiteral("Wine consumed to the restaurant"));
-    QCOMPARE(form.consumption->qte_conso->text(), QStringLiteral("1"));
-    QCOMPARE(form.consumption->appreciation->currentText(), QStringLiteral("None"));
-    QCOMPARE(form.fields->formatb->currentText(), QStringLiteral("Bottle"));
-    QCOMPARE(form.fields->dateachat->date(), QDate::currentDate());
-    QCOMPARE(form.consumption->date_conso->date(), QDate::currentDate());
-    QCOMPARE(form.fields->liste_coul->currentIndex(), -1);
     QStringList tabs;
     for (int i = 0; i < form.pages.Page_ajout->count(); ++i)
         tabs << form.pages.Page_ajout->tabText(i);
-    QCOMPARE(tabs, (QStringList{"Wine", "Remarks", "Consumed"}));
-    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("qte_consoLabel"))->text(),
-             QStringLiteral("Quantity consumed :"));
-    saveShot(form, QStringLiteral("resto-en"));
+    QCOMPARE((QStringList{form.windowTitle(), form.consumption->appreciation->currentText(),
+                          form.fields->formatb->currentText(), tabs.join(QLatin1Char('|')),
+                          form.findChild<QLabel*>(QStringLiteral("qte_consoLabel"))->text()}),
+             expected);
+    QCOMPARE(form.consumption->qte_conso->text(), QStringLiteral("1"));
+    QCOMPARE(form.fields->dateachat->date(), QDate::currentDate());
+    QCOMPARE(form.consumption->date_conso->date(), QDate::currentDate());
+    QCOMPARE(form.fields->liste_coul->currentIndex(), -1);
+    saveShot(form, language ? QStringLiteral("resto-en") : QStringLiteral("resto-fr"));
 }
 
 void TestResto::cancelWritesNothing() {
