@@ -25,6 +25,7 @@
 #include "platform/registry.h"
 #include "platform/uisink.h"
 #include "rawfetch.h"
+#include "reference.h"
 #include "startup.h"
 
 namespace {
@@ -78,8 +79,8 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("N"), QStringLiteral("20000")});
     parser.addOption(
         {QStringLiteral("only"),
-         QStringLiteral("Comma-separated sections to run: query, export, import, livre, history, "
-                        "startup."),
+         QStringLiteral("Comma-separated sections to run: query, export, import, livre, stats, "
+                        "appellation, pairing, choixv, history, startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());
@@ -265,6 +266,8 @@ if (wanted("livre")) {
     report("livre_keystroke", keystroke, keystroke / 16.0, "frame_16ms");
 }
 
+if (!runReferenceBench(module, path, wanted))
+    return 1;
 if (wanted("history") && !runHistoryBench(path, wines))
     return 1;
 

@@ -14,6 +14,13 @@
 #include "platform/uisink.h"
 #include "records/Unouveau.h"
 #include "records/Uresto.h"
+#include "reference/UChoixp.h"
+#include "reference/Uadmin.h"
+#include "reference/Uchoixv.h"
+#include "reference/Udomaine.h"
+#include "reference/Umature.h"
+#include "reference/Uother.h"
+#include "stats/Ustat.h"
 #include "umenu.h"
 
 namespace {
@@ -27,9 +34,10 @@ template <typename Window> void plug(TMainForm& form, const char* action) {
 }
 
 // A window a lower floor opens, over the window that asks for it.
-template <typename Window> void registerOpener(const char* name) {
-    registerWindowOpener(QString::fromLatin1(name), [] {
-        Window window(QApplication::activeWindow());
+template <typename Window> void registerOpener(TMainForm& form, const char* name) {
+    registerWindowOpener(QString::fromLatin1(name), [&form] {
+        QWidget* over = QApplication::activeModalWidget();
+        Window window(over ? over : &form);
         execModal(window);
     });
 }
@@ -44,10 +52,26 @@ void plugWindows(TMainForm& form) {
     plug<TForm_invite>(form, "conseilinvites");
     plug<TForm_option>(form, "outilsoptions");
     plug<TForm_Propos>(form, "helpabout");
+    plug<TForm_stat>(form, "livredecavestat");
+    plug<TForm_choixv>(form, "conseilchoixvin");
+    plug<TForm_choixp>(form, "conseilchoixp");
+    plug<TForm_admin>(form, "administrationappellation");
+    plug<TForm_domaine>(form, "administrationdomaine");
+    plug<TForm_Maturite>(form, "administrationmaturite");
+    plug<TForm_other>(form, "administrationautres");
 
-    registerOpener<TForm_achat>(opener::purchaseList);
-    registerOpener<TForm_Zoomachat>(opener::purchaseView);
-    registerOpener<TForm_conso>(opener::consumptionList);
-    registerOpener<TForm_Zoomconso>(opener::consumptionView);
-    registerOpener<TForm_resto>(opener::drunkAway);
+    // The cellar book opens the statistics from its own button, over itself.
+    registerWindowOpener(QString::fromLatin1(opener::statistics), [&form] {
+        QWidget* over = QApplication::activeModalWidget();
+        TForm_stat window(over ? over : &form);
+        execModal(window);
+    });
+
+    // The windows the lower floors open (a wine's purchase, a purchase's consumption, ...),
+    // over the window that asks for them.
+    registerOpener<TForm_achat>(form, opener::purchaseList);
+    registerOpener<TForm_Zoomachat>(form, opener::purchaseView);
+    registerOpener<TForm_conso>(form, opener::consumptionList);
+    registerOpener<TForm_Zoomconso>(form, opener::consumptionView);
+    registerOpener<TForm_resto>(form, opener::drunkAway);
 }
