@@ -369,7 +369,7 @@ FbQuery::SearchColumn& FbQuery::searchColumn(int c, int from, int width) const {
             if (v.isNull())
                 continue;
             const QString raw = v.toString();
-            if (!raw.isEmpty()) {
+            if (shareMemos_ && !raw.isEmpty()) {
                 const auto known = segments.constFind(raw.constData());
                 if (known != segments.constEnd()) {
                     column->ids[r] = known.value();
@@ -541,7 +541,7 @@ void FbQuery::open() {
                 SearchColumn& column = *columns[u];
                 if (memo[u]) {
                     QVariant value = st.value(c);
-                    if (!value.isNull()) {
+                    if (shareMemos_ && !value.isNull()) {
                         const QString text = value.toString();
                         auto known = memos[u].constFind(text);
                         if (known == memos[u].constEnd())

@@ -157,6 +157,10 @@ public:
     // Builds the search index of a memo column (or of its lines' slice [from, from + width))
     // now rather than at the first search that needs it.
     void prepareSearch(const QString& field, int from = -1, int width = 0);
+    // Equal memos of different rows kept as one copy (and searched once): for the histories,
+    // where every consumption of a wine repeats the wine's remarks. Off by default, since
+    // looking each memo up costs time where memos rarely repeat.
+    void setShareEqualMemos(bool share) { shareMemos_ = share; }
     // Runs after every open, before the filter is applied (to prepare searches).
     void setAfterOpen(std::function<void(FbQuery&)> afterOpen) { afterOpen_ = std::move(afterOpen); }
 
@@ -203,6 +207,7 @@ private:
     QVariantList params_;
     bool active_ = false;
     bool filtered_ = false;
+    bool shareMemos_ = false;
     Filter filter_;
     QStringList names_;
     QHash<QString, int> index_;

@@ -126,7 +126,6 @@ void TestFilters::cellarBook() {
 void TestFilters::listSearchAgreesWithRecordFilter_data() {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("regions");
-    // F repeats A's remark: the list keeps one copy of it, found for both.
     QTest::newRow("end of one remark") << "pau" << QStringList{"A", "E", "F"};
     QTest::newRow("not across two remarks") << "paullac" << QStringList{};
     QTest::newRow("start of a remark") << "llac en" << QStringList{"B"};
@@ -158,6 +157,8 @@ void TestFilters::listSearchAgreesWithRecordFilter() {
     }
     noCriteria();
     FbQuery& list = Datamodule1->query_livre;
+    // F's remark, equal to A's, is kept once and searched once.
+    list.setShareEqualMemos(true);
     list.setSql(QStringLiteral("select * from VTRO_CAVE order by REGION"));
     list.open();
     r_chaine = search;
