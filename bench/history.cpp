@@ -88,7 +88,7 @@ bool runHistoryBench(const QString& path, int wines) {
                   .rows;
     });
     const double purchaseOpen = openList<TForm_achat>(rows);
-    if (rows != raw || rows != wines) {
+    if (rows != raw || rows < wines) {
         std::fprintf(stderr, "the purchases list shows %d rows of %d\n", rows, raw);
         return false;
     }

@@ -20,11 +20,14 @@
 #include "cellargen.h"
 #include "database/Udata.h"
 #include "database/database.h"
+#include "download.h"
 #include "history.h"
+#include "optimise.h"
 #include "platform/datagrid.h"
 #include "platform/registry.h"
 #include "platform/uisink.h"
 #include "rawfetch.h"
+#include "refmerge.h"
 #include "reference.h"
 #include "startup.h"
 
@@ -80,7 +83,8 @@ int main(int argc, char* argv[]) {
     parser.addOption(
         {QStringLiteral("only"),
          QStringLiteral("Comma-separated sections to run: query, export, import, livre, stats, "
-                        "appellation, pairing, choixv, history, startup."),
+                        "appellation, pairing, choixv, optimise, refmerge, download, history, "
+                        "startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());
@@ -268,6 +272,15 @@ if (wanted("livre")) {
 
 if (!runReferenceBench(module, path, wanted))
     return 1;
+// These write to the cellar (repairs, 3,000 appellations), so they come after the sections that
+// time reading it.
+if (wanted("optimise") && !benchOptimise(module, path, wines))
+    return 1;
+if (wanted("refmerge") && !benchReferenceMerge(module, dir.path(), 3000))
+    return 1;
+if (wanted("download") && !benchDownload(128))
+    return 1;
+// The histories' last figure adds consumptions up to 100,000: it comes last.
 if (wanted("history") && !runHistoryBench(path, wines))
     return 1;
 

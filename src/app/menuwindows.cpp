@@ -11,6 +11,8 @@
 #include "history/Uinvite.h"
 #include "history/Uzoomachat.h"
 #include "history/Uzoomconso.h"
+#include "maintenance/Ucompact.h"
+#include "maintenance/Umiseajour.h"
 #include "platform/uisink.h"
 #include "records/Unouveau.h"
 #include "records/Uresto.h"
@@ -52,6 +54,8 @@ void plugWindows(TMainForm& form) {
     plug<TForm_invite>(form, "conseilinvites");
     plug<TForm_option>(form, "outilsoptions");
     plug<TForm_Propos>(form, "helpabout");
+    plug<TForm_compact>(form, "outilsoptimisation");
+    plug<TForm_miseajour>(form, "outilsmiseajour");
     plug<TForm_stat>(form, "livredecavestat");
     plug<TForm_choixv>(form, "conseilchoixvin");
     plug<TForm_choixp>(form, "conseilchoixp");
