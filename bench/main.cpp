@@ -26,6 +26,7 @@
 #include "platform/datagrid.h"
 #include "platform/registry.h"
 #include "platform/uisink.h"
+#include "racks.h"
 #include "rawfetch.h"
 #include "refmerge.h"
 #include "reference.h"
@@ -83,7 +84,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(
         {QStringLiteral("only"),
          QStringLiteral("Comma-separated sections to run: query, export, import, livre, stats, "
-                        "appellation, pairing, choixv, optimise, refmerge, download, history, "
+                        "appellation, pairing, choixv, optimise, refmerge, download, racks, history, "
                         "startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
@@ -272,13 +273,15 @@ if (wanted("livre")) {
 
 if (!runReferenceBench(module, path, wanted))
     return 1;
-// These write to the cellar (repairs, 3,000 appellations), so they come after the sections that
-// time reading it.
+// These write to the cellar (repairs, 3,000 appellations, racks and bottles moved), so they come
+// after the sections that time reading it.
 if (wanted("optimise") && !benchOptimise(module, path, wines))
     return 1;
 if (wanted("refmerge") && !benchReferenceMerge(module, dir.path(), 3000))
     return 1;
 if (wanted("download") && !benchDownload(128))
+    return 1;
+if (wanted("racks") && benchRacks(module, path, dir.path()) != 0)
     return 1;
 // The histories' last figure adds consumptions up to 100,000: it comes last.
 if (wanted("history") && !runHistoryBench(path, wines))

@@ -1,6 +1,7 @@
 #include "menuwindows.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include "Uoption.h"
 #include "Upropos.h"
@@ -14,6 +15,8 @@
 #include "maintenance/Ucompact.h"
 #include "maintenance/Umiseajour.h"
 #include "platform/uisink.h"
+#include "racks/Ulocation.h"
+#include "racks/uemplacement.h"
 #include "records/Unouveau.h"
 #include "records/Uresto.h"
 #include "reference/UChoixp.h"
@@ -35,11 +38,11 @@ template <typename Window> void plug(TMainForm& form, const char* action) {
     });
 }
 
-// A window a lower floor opens, over the window that asks for it.
+// The same window for a lower floor that asks for it by name; the command's checks and
+// post_database around it stay with the command.
 template <typename Window> void registerOpener(TMainForm& form, const char* name) {
-    registerWindowOpener(QString::fromLatin1(name), [&form] {
-        QWidget* over = QApplication::activeModalWidget();
-        Window window(over ? over : &form);
+    registerWindowOpener(QString::fromLatin1(name), [frame = QPointer<TMainForm>(&form)] {
+        Window window(frame.data());
         execModal(window);
     });
 }
@@ -52,6 +55,8 @@ void plugWindows(TMainForm& form) {
     plug<TForm_achat>(form, "Recherchevinachete");
     plug<TForm_conso>(form, "Recherchevinconso");
     plug<TForm_invite>(form, "conseilinvites");
+    plug<TForm_zoomcasier>(form, "livredecaveemplacements");
+    plug<TForm_location>(form, "administrationcasier");
     plug<TForm_option>(form, "outilsoptions");
     plug<TForm_Propos>(form, "helpabout");
     plug<TForm_compact>(form, "outilsoptimisation");
@@ -78,4 +83,7 @@ void plugWindows(TMainForm& form) {
     registerOpener<TForm_conso>(form, opener::consumptionList);
     registerOpener<TForm_Zoomconso>(form, opener::consumptionView);
     registerOpener<TForm_resto>(form, opener::drunkAway);
+
+    registerOpener<TForm_zoomcasier>(form, opener::rackView);
+    registerOpener<TForm_location>(form, opener::rackManagement);
 }
