@@ -21,6 +21,7 @@
 #include "database/Udata.h"
 #include "database/database.h"
 #include "download.h"
+#include "history.h"
 #include "optimise.h"
 #include "platform/datagrid.h"
 #include "platform/registry.h"
@@ -74,6 +75,8 @@ const QString rawLivreSql = QStringLiteral("select "
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--history-memory") == 0)
+        return historyMemoryProbe(QString::fromLocal8Bit(argv[2]));
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("wines"), QStringLiteral("Wines in the synthetic cellar."),
@@ -81,7 +84,8 @@ int main(int argc, char* argv[]) {
     parser.addOption(
         {QStringLiteral("only"),
          QStringLiteral("Comma-separated sections to run: query, export, import, livre, stats, "
-                        "appellation, pairing, choixv, optimise, refmerge, download, racks, startup."),
+                        "appellation, pairing, choixv, optimise, refmerge, download, racks, history, "
+                        "startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());
@@ -278,6 +282,9 @@ if (wanted("refmerge") && !benchReferenceMerge(module, dir.path(), 3000))
 if (wanted("download") && !benchDownload(128))
     return 1;
 if (wanted("racks") && benchRacks(module, path, dir.path()) != 0)
+    return 1;
+// The histories' last figure adds consumptions up to 100,000: it comes last.
+if (wanted("history") && !runHistoryBench(path, wines))
     return 1;
 
 setUiSink(nullptr);

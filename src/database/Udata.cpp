@@ -19,23 +19,25 @@ TDatamodule1::TDatamodule1()
       base_note(*this, QStringLiteral("VTRO_NOTE")),
       base_pays(*this, QStringLiteral("VTRO_COUNTRY")),
       base_volume(*this, QStringLiteral("VTRO_FORMAT")),
-      base_region(*this, QStringLiteral("VTRO_REGION")), query_livre(*this), query_achat(*this),
-      query_conso(*this), query_livrefiltre(*this), query_appel(*this), query_choixv(*this),
-      query_domaine(*this), query_rack(*this), query_stat(*this), query_stat2(*this),
-      Query_compte(*this) {
+      base_region(*this, QStringLiteral("VTRO_REGION")),
+      query_livre(*this), query_achat(*this), query_conso(*this), query_livrefiltre(*this),
+      query_appel(*this), query_choixv(*this), query_domaine(*this), query_rack(*this),
+      query_stat(*this), query_stat2(*this), Query_compte(*this) {
     query_livre.setFilter(Query_livreFilterRecord);
     query_livre.setAfterOpen(prepareLivreSearch);
     query_achat.setFilter(query_achatFilterRecord);
+    query_achat.setAfterOpen(prepareHistorySearch);
+    query_achat.setShareEqualMemos(true);
     query_conso.setFilter(query_consoFilterRecord);
-    query_livre.setSql(
-        QStringLiteral("select * from VTRO_CAVE order by couleur asc,region asc,millesime asc"));
-    query_stat.setSql(
-        QStringLiteral("select CAST(REGION AS VARCHAR(50)) as COL1,COULEUR as COL2,Count(*) as "
-                       "CPT,sum(QUANTITE) as "
-                       "QTE,sum(PRIX_ACHAT*QUANTITE) as MONT from VTRO_CAVE group by COL1,COL2"));
-    query_stat2.setSql(QStringLiteral("select Couleur as col3,Count(*) as cpt,sum(Quantite) as "
-                                      "qte,sum(prix_achat*quantite) as mont "
-                                      "from VTRO_CAVE group by Couleur"));
+    query_conso.setAfterOpen(prepareHistorySearch);
+    query_conso.setShareEqualMemos(true);
+    query_livre.setSql(QStringLiteral("select * from VTRO_CAVE order by couleur asc,region asc,millesime asc"));
+    query_stat.setSql(QStringLiteral(
+        "select CAST(REGION AS VARCHAR(50)) as COL1,COULEUR as COL2,Count(*) as CPT,sum(QUANTITE) as "
+        "QTE,sum(PRIX_ACHAT*QUANTITE) as MONT from VTRO_CAVE group by COL1,COL2"));
+    query_stat2.setSql(QStringLiteral(
+        "select Couleur as col3,Count(*) as cpt,sum(Quantite) as qte,sum(prix_achat*quantite) as mont "
+        "from VTRO_CAVE group by Couleur"));
 }
 
 TDatamodule1::~TDatamodule1() {
@@ -47,9 +49,9 @@ TDatamodule1::~TDatamodule1() {
 }
 
 std::vector<FbTable*> TDatamodule1::tables() {
-    return {&base_cave,     &base_appellation, &base_domaine, &base_achete,
-            &base_location, &base_consome,     &base_mature,  &base_couleur,
-            &base_note,     &base_pays,        &base_volume,  &base_region};
+    return {&base_cave,   &base_appellation, &base_domaine, &base_achete,
+            &base_location, &base_consome,   &base_mature,  &base_couleur,
+            &base_note,   &base_pays,        &base_volume,  &base_region};
 }
 
 namespace {
@@ -86,9 +88,8 @@ void TDatamodule1::createDatabase(const QString& path) {
 void TDatamodule1::disconnect() {
     for (FbTable* t : tables())
         t->close();
-    for (FbQuery* q :
-         {&query_livre, &query_achat, &query_conso, &query_livrefiltre, &query_appel, &query_choixv,
-          &query_domaine, &query_rack, &query_stat, &query_stat2, &Query_compte})
+    for (FbQuery* q : {&query_livre, &query_achat, &query_conso, &query_livrefiltre, &query_appel,
+                       &query_choixv, &query_domaine, &query_rack, &query_stat, &query_stat2, &Query_compte})
         q->close();
     if (IB_Transaction) {
         // An action still open at this point was not completed: it is not kept.
@@ -193,8 +194,9 @@ void TDatamodule1::set_cle(const QString& generator, int value) {
     static const QRegularExpression name(QStringLiteral("^GEN_VTRO_[A-Z]+_ID$"));
     if (!name.match(generator).hasMatch())
         throw fb::Error(QStringLiteral("not a generator name: %1").arg(generator));
-    fb::executeImmediate(transaction(), QStringLiteral("SET GENERATOR ") + generator +
-                                            QStringLiteral(" TO ") + QString::number(value));
+    fb::executeImmediate(transaction(),
+                         QStringLiteral("SET GENERATOR ") + generator + QStringLiteral(" TO ") +
+                             QString::number(value));
     commitIfIdle();
 }
 
@@ -203,8 +205,8 @@ QByteArray TDatamodule1::readPicture(const QString& table, int cle, const QStrin
     const ColumnDef* c = def.column(column);
     if (!c || !c->isPicture())
         throw fb::Error(QStringLiteral("%1.%2 is not a picture column").arg(table, column));
-    const QVariant v = scalar(QStringLiteral("SELECT ") + c->name + QStringLiteral(" FROM ") +
-                                  def.name + QStringLiteral(" WHERE CLE = ?"),
+    const QVariant v = scalar(QStringLiteral("SELECT ") + c->name + QStringLiteral(" FROM ") + def.name +
+                                  QStringLiteral(" WHERE CLE = ?"),
                               {cle});
     return v.isValid() ? v.toByteArray() : QByteArray();
 }
@@ -291,11 +293,10 @@ QString pictureExtension(int kind) {
 
 QString databaseErrorText(const fb::Error& error) {
     if (const auto* enc = dynamic_cast<const fb::EncodingError*>(&error)) {
-        return byLanguage(
-                   QStringLiteral("Le caractère « %1 » ne peut pas être enregistré dans la base "
-                                  "de données. Remplacez-le dans : %2"),
-                   QStringLiteral("The character \"%1\" cannot be stored in the database. "
-                                  "Please replace it in: %2"))
+        return byLanguage(QStringLiteral("Le caractère « %1 » ne peut pas être enregistré dans la base "
+                                         "de données. Remplacez-le dans : %2"),
+                          QStringLiteral("The character \"%1\" cannot be stored in the database. "
+                                         "Please replace it in: %2"))
             .arg(enc->offending(), enc->value());
     }
     return error.text();
