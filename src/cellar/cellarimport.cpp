@@ -381,16 +381,20 @@ ImportSummary importfile(const QString& path) {
     // A file whose wines are already in the cellar (imported before, or imported just before
     // a crash left it under its name) would add them twice: the user decides.
     const QString digest = importDigest(bytes);
+    // The record of imported files is a safeguard, not a condition: a program killed while the
+    // engine made it can leave a file where the engine can never make it, and imports must
+    // still go in.
+    std::optional<ImportRecord> earlier;
+    bool logReady = false;
     try {
-        if (const std::optional<ImportRecord> earlier = findImport(dm, digest)) {
-            if (confirm(alreadyImportedQuestion(*earlier)) != confirm_yes)
-                return summary;
-        }
         prepareImportLog(dm);
-    } catch (const fb::Error& e) {
-        showDatabaseError(e);
-        return summary;
+        earlier = findImport(dm, digest);
+        logReady = true;
+    } catch (const fb::Error&) {
+        // The import's own action, below, finds the engine's state and says what is wrong.
     }
+    if (earlier && confirm(alreadyImportedQuestion(*earlier)) != confirm_yes)
+        return summary;
 
     // The user's own copy is never moved away when it is the file that was chosen.
     const bool keepChosen = sameFile(path, saveFile);
@@ -466,7 +470,7 @@ ImportSummary importfile(const QString& path) {
         }
         // In the same transaction as the wines: they and the record of their file are kept
         // together or not at all.
-        if (summary.accepted > 0)
+        if (logReady && summary.accepted > 0)
             recordImport(dm, digest, {chosen.fileName(), QDate::currentDate(), summary.accepted});
         action.commit();
         if (!fileError.isEmpty())

@@ -120,6 +120,7 @@ private slots:
     void datesFollowTheSystemFormat();
     void engineRefusalNamesTheLine();
     void fileImportedBeforeACrashIsAskedAbout();
+    void unusableImportLogDoesNotBlockImports();
     void rejectedLinesKeepTheirOwnFile();
     void manyRejectionsCanBeSilenced();
     void importingASideFileKeepsIt_data();
@@ -433,6 +434,24 @@ void TestCellarImport::fileImportedBeforeACrashIsAskedAbout() {
     QVERIFY(fx.import(path));
     QCOMPARE(fx.env.sink.questions.size(), size_t(2));
     QCOMPARE(wines().size(), 4);
+}
+
+// The record of imported files is made at the first import. A program killed while the engine
+// made it can leave the file unable to make it again; the imports must go on without it (the
+// killed one had posted nothing). A procedure holding the record's name stands for that here.
+void TestCellarImport::unusableImportLogDoesNotBlockImports() {
+    Fixture fx;
+    QVERIFY(fx.ready);
+    Datamodule1->execSql(QStringLiteral("CREATE PROCEDURE VTRO_IMPORT AS BEGIN END"));
+    Datamodule1->commitIfIdle();
+    const QString path = fx.write(QStringLiteral("cave.txt"), sample + "\r\nBlanc;\r\n");
+
+    QVERIFY(fx.import(path));
+    QCOMPARE(wines().size(), 2);
+    QCOMPARE(fx.env.sink.warnings.size(), size_t(1));
+    QCOMPARE(fx.env.sink.lastWarning(), summary(2, 0));
+    QVERIFY(fx.env.sink.questions.empty());
+    QVERIFY(QFile::exists(fx.file(QStringLiteral("Import.sav"))));
 }
 
 void TestCellarImport::rejectedLinesKeepTheirOwnFile() {
