@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/report.h"
+#include "platform/toolkitlanguage.h"
 #include "platform/windowkit.h"
 #include "testenv.h"
 
@@ -93,6 +94,7 @@ private slots:
     void noPrinterOffersPdf_data();
     void noPrinterOffersPdf();
     void pdfStartsInAFolderThatExists();
+    void saveDialogKeepsItsOwnLook_data();
     void saveDialogKeepsItsOwnLook();
     void previewGoesThroughTheSink();
     void variables_data();
@@ -290,10 +292,18 @@ void TestReport::pdfStartsInAFolderThatExists() {
 
 // The look of the program's windows (white captions over their own picture) stays out of the
 // toolkit's dialogs, which keep their own readable colours.
+void TestReport::saveDialogKeepsItsOwnLook_data() {
+    QTest::addColumn<bool>("english");
+    QTest::newRow("fr") << false;
+    QTest::newRow("en") << true;
+}
+
 void TestReport::saveDialogKeepsItsOwnLook() {
+    QFETCH(bool, english);
     if (!QPrinterInfo::availablePrinters().isEmpty())
         QSKIP("a printer is installed here");
     TestEnv env;
+    useToolkitLanguage(english);
     QDialog window;
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel(QStringLiteral("Livre de cave"), &window));
@@ -310,15 +320,18 @@ void TestReport::saveDialogKeepsItsOwnLook() {
             if (!label->text().isEmpty())
                 captionColours << label->palette().color(label->foregroundRole()).name();
         }
+        saveShot(dialog, english ? QStringLiteral("print-pdf-en") : QStringLiteral("print-pdf-fr"));
         return int(QDialog::Rejected);
     };
     PrintOptions options;
     options.parent = &window;
+    options.english = english;
     QVERIFY(!printReport(cellarList(1), false, options));
     QCOMPARE(env.sink.execClasses, QStringList{"QFileDialog"});
     QVERIFY(!captionColours.isEmpty());
     QVERIFY2(!captionColours.contains(QStringLiteral("#ffffff")),
              qPrintable(captionColours.join(' ')));
+    useToolkitLanguage(true);
 }
 
 void TestReport::previewGoesThroughTheSink() {
