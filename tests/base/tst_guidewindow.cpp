@@ -2,6 +2,7 @@
 // the program itself.
 #include <QImage>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -59,8 +60,11 @@ void TestGuideWindow::showsTheGuideWithItsPictures() {
     }
 
     window.resize(820, 600);
-    saveShot(window, language ? QStringLiteral("guide-en") : QStringLiteral("guide-fr"));
     window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The text wraps to the window: reading it never needs a sideways scroll.
+    QCOMPARE(window.page->horizontalScrollBar()->maximum(), 0);
+    saveShot(window, language ? QStringLiteral("guide-en") : QStringLiteral("guide-fr"));
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
 }
