@@ -3,6 +3,9 @@
 #include "Uoption.h"
 #include "Upropos.h"
 #include "cellar/Ulivre.h"
+#include "maintenance/Urestore.h"
+#include "maintenance/Usave.h"
+#include "maintenance/Usaveauto.h"
 #include "records/Unouveau.h"
 #include "platform/uisink.h"
 #include "umenu.h"
@@ -24,4 +27,7 @@ void plugWindows(TMainForm& form) {
     plug<TForm_new>(form, "livredecavenouveau");
     plug<TForm_option>(form, "outilsoptions");
     plug<TForm_Propos>(form, "helpabout");
+    plug<TForm_save>(form, "outilssauvegarde");
+    plug<TForm_restore>(form, "outilsrestauration");
+    form.setAutomaticBackup([&form] { runAutomaticBackup(&form); });
 }
