@@ -57,9 +57,19 @@ QPushButton* button(const char* name, QWidget* parent) {
 }
 
 void archiveError(const ziparchive::Extraction& e) {
-    err(byLanguage(QStringLiteral("L'archive de sauvegarde ne peut pas être lue : "),
-                   QStringLiteral("The backup archive cannot be read: ")) +
-            e.errorText(),
+    const QString what =
+        e.error() == ziparchive::ExtractError::CannotWrite
+            ? byLanguage(QStringLiteral("L'archive de sauvegarde ne peut pas être extraite à côté "
+                                        "de la base de données : "),
+                         QStringLiteral("The backup archive cannot be extracted beside the "
+                                        "database: "))
+            : byLanguage(QStringLiteral("L'archive de sauvegarde ne peut pas être lue : "),
+                         QStringLiteral("The backup archive cannot be read: "));
+    err(byLanguage(QStringLiteral("La restauration a échoué ; la base de données est restée "
+                                  "telle qu'elle était.\n\n"),
+                   QStringLiteral("The restoration failed; the database was left as it "
+                                  "was.\n\n")) +
+            what + e.errorText(),
         0);
 }
 
