@@ -18,6 +18,7 @@
 #include "cellar/cellarexport.h"
 #include "cellar/cellarimport.h"
 #include "cellargen.h"
+#include "maintenance.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/datagrid.h"
@@ -75,7 +76,8 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("N"), QStringLiteral("20000")});
     parser.addOption(
         {QStringLiteral("only"),
-         QStringLiteral("Comma-separated sections to run: query, export, import, livre, startup."),
+         QStringLiteral("Comma-separated sections to run: query, export, import, livre, backup, "
+                        "restore, migrate, autobackup, startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());
@@ -260,6 +262,9 @@ if (wanted("livre")) {
     report("livre_open", bookOpen, bookOpen / bookRaw, "raw_object_api_fetch");
     report("livre_keystroke", keystroke, keystroke / 16.0, "frame_16ms");
 }
+
+if (const int failed = runMaintenanceBench(dir.path(), wines, wanted))
+    return failed;
 
 setUiSink(nullptr);
 ferme_database();

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,33 +103,37 @@ TForm_restore::~TForm_restore() {
 
 void TForm_restore::buildControls() {
     auto* main = new QVBoxLayout(this);
+    // The instructions, then the progress, in the middle of the room the window has.
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     Label1->setMinimumHeight(fontMetrics().lineSpacing() * 3);
-    main->addWidget(Label1);
+    main->addWidget(Label1, 1);
 
-    repertoire = new PathField(PathField::Mode::OpenFile, this);
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* fields = new QGridLayout(panel);
+    repertoire = new PathField(PathField::Mode::OpenFile, panel);
     repertoire->setObjectName(QStringLiteral("repertoire"));
-    main->addWidget(repertoire);
-
-    auto* last = new QHBoxLayout;
-    lastSaveLabel = new QLabel(this);
+    fields->addWidget(repertoire, 0, 0, 1, 2);
+    lastSaveLabel = new QLabel(panel);
     lastSaveLabel->setObjectName(QStringLiteral("Last_save_label"));
-    Last_save = new QLineEdit(this);
+    Last_save = new QLineEdit(panel);
     Last_save->setObjectName(QStringLiteral("Last_save"));
     Last_save->setReadOnly(true);
-    last->addWidget(lastSaveLabel);
-    last->addWidget(Last_save, 1);
-    main->addLayout(last);
+    fields->addWidget(lastSaveLabel, 2, 0);
+    fields->addWidget(Last_save, 2, 1);
+    fields->setColumnStretch(1, 1);
+    main->addWidget(panel);
 
     avance = new QProgressBar(this);
     avance->setObjectName(QStringLiteral("avance"));
     avance->setRange(0, 2);
     avance->setFormat(QStringLiteral("%p%"));
     main->addWidget(avance);
-    main->addStretch();
+    main->addStretch(1);
 
     okButton = button("LMDShapeButton1", this);
     cancelButton = button("LMDShapeButton2", this);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,37 +77,40 @@ TForm_save::~TForm_save() {
 
 void TForm_save::buildControls() {
     auto* main = new QVBoxLayout(this);
+    // The instructions, then the progress, in the middle of the room the window has.
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     Label1->setMinimumHeight(fontMetrics().lineSpacing() * 3);
-    main->addWidget(Label1);
+    main->addWidget(Label1, 1);
 
-    repertoire = new PathField(PathField::Mode::Folder, this);
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto* fields = new QGridLayout(panel);
+    repertoire = new PathField(PathField::Mode::Folder, panel);
     repertoire->setObjectName(QStringLiteral("repertoire"));
-    main->addWidget(repertoire);
-
-    select_compress = new QCheckBox(this);
+    fields->addWidget(repertoire, 0, 0, 1, 2);
+    select_compress = new QCheckBox(panel);
     select_compress->setObjectName(QStringLiteral("select_compress"));
-    main->addWidget(select_compress);
-
-    auto* last = new QHBoxLayout;
-    lastSaveLabel = new QLabel(this);
+    fields->addWidget(select_compress, 1, 0, 1, 2);
+    lastSaveLabel = new QLabel(panel);
     lastSaveLabel->setObjectName(QStringLiteral("Last_save_label"));
-    Last_save = new QLineEdit(this);
+    Last_save = new QLineEdit(panel);
     Last_save->setObjectName(QStringLiteral("Last_save"));
     Last_save->setReadOnly(true);
-    last->addWidget(lastSaveLabel);
-    last->addWidget(Last_save, 1);
-    main->addLayout(last);
+    fields->addWidget(lastSaveLabel, 2, 0);
+    fields->addWidget(Last_save, 2, 1);
+    fields->setColumnStretch(1, 1);
+    main->addWidget(panel);
 
     avance = new QProgressBar(this);
     avance->setObjectName(QStringLiteral("avance"));
     avance->setRange(0, 2);
     avance->setFormat(QStringLiteral("%p%"));
     main->addWidget(avance);
-    main->addStretch();
+    main->addStretch(1);
 
     okButton = button("LMDShapeButton1", this);
     cancelButton = button("LMDShapeButton2", this);

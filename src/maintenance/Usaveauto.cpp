@@ -18,7 +18,7 @@ TForm_saveauto* Form_saveauto = nullptr;
 
 namespace {
 
-constexpr QSize designedSize(420, 200);
+constexpr QSize designedSize(440, 300);
 
 QString inProgress() {
     return byLanguage("Sauvegarde en cours...", "Backup in progress...");
@@ -34,21 +34,23 @@ TForm_saveauto::TForm_saveauto(QWidget* parent) : QDialog(parent) {
     LMDLabelFill1->setObjectName(QStringLiteral("LMDLabelFill1"));
     LMDLabelFill1->setAlignment(Qt::AlignCenter);
     QFont title = LMDLabelFill1->font();
-    title.setPointSizeF(title.pointSizeF() * 2);
+    title.setPointSizeF(title.pointSizeF() * 1.6);
     title.setBold(true);
     LMDLabelFill1->setFont(title);
+    main->addStretch(1);
     main->addWidget(LMDLabelFill1);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     Label1->setMinimumHeight(fontMetrics().lineSpacing() * 3);
-    main->addWidget(Label1);
+    main->addWidget(Label1, 1);
     avance = new QProgressBar(this);
     avance->setObjectName(QStringLiteral("avance"));
     avance->setRange(0, 2);
     avance->setFormat(QStringLiteral("%p%"));
     main->addWidget(avance);
+    main->addStretch(1);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
@@ -36,8 +37,10 @@ BackupResult failure(BackupResult::Step step, const QString& error) {
 
 // A copy of the closed database file beside it. The database is closed only for the copy and is
 // open again afterwards when it was open before.
-bool snapshotDatabase(const QString& copy, QString& error) {
+bool snapshotDatabase(const QString& copy, QString& error, BackupResult& timing) {
     const bool wasOpen = Datamodule1 && Datamodule1->connected();
+    QElapsedTimer closed;
+    closed.start();
     try {
         if (wasOpen)
             ferme_database();
@@ -45,7 +48,10 @@ bool snapshotDatabase(const QString& copy, QString& error) {
         error = databaseErrorText(e);
         return false;
     }
+    QElapsedTimer copying;
+    copying.start();
     const bool copied = fileops::copyFile(database_file_path(), copy, &error);
+    timing.copyMs = double(copying.nsecsElapsed()) / 1e6;
     try {
         if (wasOpen)
             ouvre_database();
@@ -54,6 +60,7 @@ bool snapshotDatabase(const QString& copy, QString& error) {
             error = databaseErrorText(e);
         return false;
     }
+    timing.closedMs = double(closed.nsecsElapsed()) / 1e6;
     return copied;
 }
 
@@ -78,7 +85,8 @@ BackupResult compressedSet(const QString& folder, const QString& baseName,
                                .filePath(QStringLiteral(".vintrelo-copy-%1.fdb")
                                              .arg(QUuid::createUuid().toString(QUuid::Id128)))};
     QString error;
-    if (!snapshotDatabase(snapshot.path, error)) {
+    BackupResult timing;
+    if (!snapshotDatabase(snapshot.path, error, timing)) {
         if (!QFileInfo::exists(snapshot.path))
             snapshot.path.clear();
         return failure(BackupResult::Step::Database, error);
@@ -106,7 +114,7 @@ BackupResult compressedSet(const QString& folder, const QString& baseName,
     if (!fileops::syncToDisk(part.path) || !fileops::renameOver(part.path, target, &error))
         return failure(BackupResult::Step::Database, error);
     part.path.clear();
-    BackupResult r;
+    BackupResult r = timing;
     r.ok = true;
     r.idsave = backupset::idsaveText(now);
     return r;

@@ -22,6 +22,9 @@ struct BackupResult {
     enum class Step { None, Database, Identity } failedStep = Step::None;
     QString error;
     QString idsave; // the time written in the identification file
+    // Compressed sets: how long the database was closed, and how long the copy took of it.
+    double closedMs = 0;
+    double copyMs = 0;
 };
 
 // Writes a set of the database in force into `folder`:

@@ -16,6 +16,8 @@ PathField::PathField(Mode mode, QWidget* parent)
     row->setSpacing(4);
     browse_->setText(QStringLiteral("…"));
     browse_->setObjectName(QStringLiteral("browseButton"));
+    // Room for a folder path of ordinary length.
+    edit_->setMinimumWidth(edit_->fontMetrics().averageCharWidth() * 48);
     row->addWidget(edit_, 1);
     row->addWidget(browse_);
     connect(browse_, &QToolButton::clicked, this, &PathField::browse);
