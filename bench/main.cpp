@@ -25,6 +25,7 @@
 #include "platform/registry.h"
 #include "platform/uisink.h"
 #include "rawfetch.h"
+#include "reference.h"
 #include "startup.h"
 
 namespace {
@@ -76,8 +77,9 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("N"), QStringLiteral("20000")});
     parser.addOption(
         {QStringLiteral("only"),
-         QStringLiteral("Comma-separated sections to run: query, export, import, livre, backup, "
-                        "restore, migrate, autobackup, startup."),
+         QStringLiteral("Comma-separated sections to run: query, export, import, livre, stats, "
+                        "appellation, pairing, choixv, backup, restore, migrate, autobackup, "
+                        "startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());
@@ -262,6 +264,9 @@ if (wanted("livre")) {
     report("livre_open", bookOpen, bookOpen / bookRaw, "raw_object_api_fetch");
     report("livre_keystroke", keystroke, keystroke / 16.0, "frame_16ms");
 }
+
+if (!runReferenceBench(module, path, wanted))
+    return 1;
 
 if (const int failed = runMaintenanceBench(dir.path(), wines, wanted))
     return failed;

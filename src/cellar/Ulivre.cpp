@@ -20,6 +20,7 @@
 #include "base/Uglobale.h"
 #include "base/helpers.h"
 #include "base/vocabulary.h"
+#include "base/windowopeners.h"
 #include "base/windowstyle.h"
 #include "cellarexchange.h"
 #include "database/Udata.h"
@@ -290,10 +291,11 @@ void TForm_livre::buildControls() {
     styleWindow(this, designedSize, [this] { LMDShapeButton4Click(); });
 }
 
-// The record windows the list opens. The statistics window is not part of the program yet: its
-// button stays disabled, with its caption and hint.
+// The record windows the list opens. The statistics window lives on a higher floor: its button
+// works once the program has registered its opener.
 void TForm_livre::wireRecordWindows() {
-    statisticsButton->setEnabled(false);
+    statisticsButton->setEnabled(hasWindowOpener(QString::fromLatin1(opener::statistics)));
+    connect(statisticsButton, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton7Click);
     connect(openWineButton, &QPushButton::clicked, this, &TForm_livre::LMDShapeButton4Click);
     connect(Modifier1, &QAction::triggered, this, &TForm_livre::LMDShapeButton4Click);
     connect(liste_vins, &DataGrid::rowDoubleClicked, this, &TForm_livre::LMDShapeButton4Click);
@@ -366,6 +368,21 @@ void TForm_livre::LMDShapeButton6Click() {
     if (!openRecordWindow<TForm_exit>(this))
         return;
     afterRecordWindow(false);
+}
+
+void TForm_livre::LMDShapeButton7Click() {
+    if (Datamodule1->query_livre.recordCount() == 0) {
+        err(QStringLiteral("Le livre de cave est vide"), 68);
+        return;
+    }
+    indice_tri = currentKey();
+    try {
+        openRegisteredWindow(QString::fromLatin1(opener::statistics));
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+    if (indice_tri != -1)
+        moveToKey(indice_tri);
 }
 
 void TForm_livre::setTexts() {

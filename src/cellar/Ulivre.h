@@ -40,6 +40,8 @@ public:
     void LMDShapeButton4Click(); // opens the current wine
     void LMDShapeButton5Click(); // new wine
     void LMDShapeButton6Click(); // takes bottles out
+    // Statistics: message 68 for an empty list, else the statistics window on this wine.
+    void LMDShapeButton7Click();
     void Supprimer1Click();
     void Copier1Click();
     void Importer1Click();

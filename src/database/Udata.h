@@ -24,10 +24,14 @@ public:
 
     // ---- connection (IB_database / IB_Transaction)
     bool connected() const { return IB_database.isOpen(); }
-    void connect(const QString& path);            // throws fb::Error
-    void createDatabase(const QString& path);     // throws fb::Error; stays connected
-    void disconnect();                            // commits what is pending, then detaches
+    void connect(const QString& path);        // throws fb::Error
+    void createDatabase(const QString& path); // throws fb::Error; stays connected
+    void disconnect();                        // commits what is pending, then detaches
     QString databaseName() const { return databaseName_; }
+    // Whether a database this module creates receives the starter reference set (the tests'
+    // cellars start with empty reference tables unless a case asks for it).
+    bool starterSetOnCreation() const { return starterSetOnCreation_; }
+    void setStarterSetOnCreation(bool on) { starterSetOnCreation_ = on; }
     fb::Attachment& attachment() { return IB_database; }
 
     // The transaction every dataset works in; started on first use.
@@ -79,13 +83,15 @@ public:
     void set_cle(const QString& generator, int value);
 
     // ---- pictures of one record, read when a record window shows it
-    QByteArray readPicture(const QString& table, int cle, const QString& column = QStringLiteral("IMAGE"));
+    QByteArray readPicture(const QString& table, int cle,
+                           const QString& column = QStringLiteral("IMAGE"));
 
 private:
     fb::Attachment IB_database;
     std::unique_ptr<fb::Transaction> IB_Transaction;
     QString databaseName_;
     int actionDepth_ = 0;
+    bool starterSetOnCreation_ = true;
 };
 
 // Commits on commit(), rolls back when left without it (an exception or an early return).
@@ -103,8 +109,14 @@ private:
 };
 
 // ---- pictures
-enum GraphicKind { graphic_none = 0, graphic_icon = 1, graphic_bitmap = 2, graphic_metafile = 3,
-                   graphic_jpeg = 4, graphic_png = 5 };
+enum GraphicKind {
+    graphic_none = 0,
+    graphic_icon = 1,
+    graphic_bitmap = 2,
+    graphic_metafile = 3,
+    graphic_jpeg = 4,
+    graphic_png = 5
+};
 int GetGraphicType(const QByteArray& stream);
 // Loads the picture; a failed load clears it and returns 0.
 int LoadPictureFromStream(const QByteArray& stream, QImage& picture);

@@ -8,6 +8,7 @@
 #include "base/vocabulary.h"
 #include "platform/registry.h"
 #include "schema.h"
+#include "starterset.h"
 
 namespace {
 
@@ -52,11 +53,16 @@ namespace {
 // One message, in the user's language, with the folder and the engine's own words; the next
 // start then looks in the per-user folder instead of failing again on the same one.
 void reportDatabaseFailure(bool creating, const QString& engineText) {
-    const QString text = creating ? byLanguage(QStringLiteral("Erreur lors de la création de la base de données, répertoire : "),
-                                               QStringLiteral("Error during database creation, directory :"))
-                                  : byLanguage(QStringLiteral("Problème de connexion à la base de données, répertoire :"),
-                                               QStringLiteral("Error during database connection, directory :"));
-    err(text + database_path + (engineText.isEmpty() ? QString() : QStringLiteral("\n\n") + engineText), 0);
+    const QString text =
+        creating
+            ? byLanguage(
+                  QStringLiteral("Erreur lors de la création de la base de données, répertoire : "),
+                  QStringLiteral("Error during database creation, directory :"))
+            : byLanguage(QStringLiteral("Problème de connexion à la base de données, répertoire :"),
+                         QStringLiteral("Error during database connection, directory :"));
+    err(text + database_path +
+            (engineText.isEmpty() ? QString() : QStringLiteral("\n\n") + engineText),
+        0);
     writeSoftwareValue(QStringLiteral("Path_Database"), netdirpath);
 }
 
@@ -64,7 +70,8 @@ void reportDatabaseFailure(bool creating, const QString& engineText) {
 
 bool check_database() {
     const QString path = database_file_path();
-    if (!QFile::exists(path)) {
+    const bool creating = !QFile::exists(path);
+    if (creating) {
         QString engineText;
         if (!createDatabaseFile(path, engineText)) {
             reportDatabaseFailure(true, engineText);
@@ -87,6 +94,14 @@ bool check_database() {
         }
         reportDatabaseFailure(false, e.text());
         return false;
+    }
+    if (creating && Datamodule1->starterSetOnCreation()) {
+        // The cellar works without it: a failure is told and the program goes on.
+        try {
+            mergeStarterSet(*Datamodule1, builtInStarterSet());
+        } catch (const fb::Error& e) {
+            showDatabaseError(e);
+        }
     }
     return true;
 }

@@ -145,7 +145,7 @@ private:
 
     QHash<QString, QString> groupVariables(const QString& key, size_t begin, size_t end) const {
         QHash<QString, QString> g;
-        g.insert(QStringLiteral("Group"), key);
+        g.insert(QStringLiteral("Group"), r_.groupLabel ? r_.groupLabel(rows_[begin]) : key);
         g.insert(QStringLiteral("GroupCount"), QString::number(end - begin));
         for (int a = 0; a < r_.amounts.size(); ++a) {
             double sum = 0;
@@ -181,12 +181,14 @@ private:
             size_t end = i + 1;
             while (end < rows_.size() && r_.groupKey(rows_[end]) == key)
                 ++end;
+            const size_t begin = i;
             const QHash<QString, QString> g = groupVariables(key, i, end);
             if (!r_.groupHeader.isEmpty())
                 addTextBand(BandKind::GroupHeader, text(r_.groupHeader, g), bold_);
             for (; i < end; ++i)
                 addDataBand(rows_[i]);
-            if (!r_.groupFooter.isEmpty())
+            if (!r_.groupFooter.isEmpty() &&
+                end - begin >= size_t(std::max(1, r_.groupFooterMinimumRows)))
                 addTextBand(BandKind::GroupFooter, text(r_.groupFooter, g), bold_);
         }
         if (!r_.summary.isEmpty()) {

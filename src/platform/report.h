@@ -54,8 +54,13 @@ struct Report {
 
     // Groups: a group starts whenever the key of a row differs from the key of the row before.
     std::function<QString(const ReportRow&)> groupKey;
+    // What [Group] shows, from the group's first row; the key itself when unset.
+    std::function<QString(const ReportRow&)> groupLabel;
     QString groupHeader;
     QString groupFooter;
+    // Groups of fewer rows than this are printed without their footer (a sub-total of one row
+    // repeats that row).
+    int groupFooterMinimumRows = 1;
 
     QStringList summary; // one line each, after the last row
     QString pageFooterLeft = QStringLiteral("[Date]");

@@ -18,6 +18,7 @@
 
 #include "base/Uglobale.h"
 #include "base/vocabulary.h"
+#include "base/windowopeners.h"
 #include "cellar/Ulivre.h"
 #include "cellar/livreprint.h"
 #include "database/Udata.h"
@@ -166,6 +167,7 @@ private slots:
     void printsBothLists_data();
     void printsBothLists();
     void recordWindowsOpenFromTheList();
+    void statisticsOpenOverTheCurrentWine();
     void connectionLostWhileARecordWindowIsOpen_data();
     void connectionLostWhileARecordWindowIsOpen();
     void typingNarrowsLikeAFullPass();
@@ -867,7 +869,40 @@ void TestLivre::recordWindowsOpenFromTheList() {
     QCOMPARE(repere_cave, -1);
     QCOMPARE(Datamodule1->query_livre.recordCount(), 1);
     QCOMPARE(Datamodule1->scalar(QStringLiteral("SELECT QUANTITE FROM VTRO_CONSUME")).toInt(), 2);
-    QVERIFY(!w.statisticsButton->isEnabled()); // statistics: not part of the program yet
+}
+
+void TestLivre::statisticsOpenOverTheCurrentWine() {
+    Cellar c;
+    QVERIFY(c.ok);
+    {
+        // Without the statistics window in the program, its button stays off.
+        TForm_livre w;
+        QVERIFY(!w.statisticsButton->isEnabled());
+    }
+    int opened = 0;
+    int keyWhenOpened = -1;
+    registerWindowOpener(QString::fromLatin1(opener::statistics), [&] {
+        ++opened;
+        keyWhenOpened = indice_tri;
+        indice_tri = -1; // the window may leave anything there
+    });
+    {
+        TForm_livre w;
+        QVERIFY(w.statisticsButton->isEnabled());
+        w.statisticsButton->click();
+        QCOMPARE(opened, 0);
+        QCOMPARE(c.env.sink.lastWarning(), QStringLiteral("Le livre de cave est vide"));
+    }
+    addWine({{"COULEUR", "Rouge"}, {"APPELLATION", "Chinon"}, {"QUANTITE", 2}});
+    const int second =
+        addWine({{"COULEUR", "Rouge"}, {"APPELLATION", "Bourgueil"}, {"QUANTITE", 3}});
+    TForm_livre w;
+    w.liste_vins->setCurrentRow(rowOfKey(second));
+    w.statisticsButton->click();
+    QCOMPARE(opened, 1);
+    QCOMPARE(keyWhenOpened, second);
+    QCOMPARE(w.liste_vins->currentRow(), rowOfKey(second));
+    clearWindowOpeners();
 }
 
 void TestLivre::connectionLostWhileARecordWindowIsOpen_data() {

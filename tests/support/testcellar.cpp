@@ -4,6 +4,7 @@
 #include "database/fbclient.h"
 
 OpenDatabase::OpenDatabase() {
+    module.setStarterSetOnCreation(false);
     Datamodule1 = &module;
 }
 
@@ -12,6 +13,7 @@ OpenDatabase::~OpenDatabase() {
 }
 
 TestCellar::TestCellar() {
+    module.setStarterSetOnCreation(false);
     Datamodule1 = &module;
 }
 

@@ -13,7 +13,8 @@
 #include "testenv.h"
 
 // The data module of one test case, in place as Datamodule1 while it lives; check_database()
-// connects it to a fresh or existing file of the case's folder.
+// connects it to a fresh or existing file of the case's folder. A database it creates starts
+// without the starter reference set unless the case turns it on.
 struct OpenDatabase {
     TDatamodule1 module;
     OpenDatabase();

@@ -1,0 +1,217 @@
+#include "statfigures.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+#include "database/dataset.h"
+
+namespace {
+
+struct AxisColumns {
+    const char* axis;
+    const char* second;
+};
+
+constexpr AxisColumns axisColumns[statAxisCount] = {{"COULEUR", "REGION"},
+                                                    {"PAYS", "COULEUR"},
+                                                    {"REGION", "COULEUR"},
+                                                    {"MILLESIME", "COULEUR"},
+                                                    {"ANNEE_CONSO", "COULEUR"}};
+
+// Each wine's value is its price rounded to cents times its bottles, added exactly.
+const char* const valueSum = "sum(CAST(PRIX_ACHAT AS NUMERIC(18,2))*QUANTITE) as MONT";
+
+} // namespace
+
+StatQueries statQueries(int axis) {
+    const AxisColumns c = axisColumns[std::clamp(axis, 0, statAxisCount - 1)];
+    const QString a = QString::fromLatin1(c.axis);
+    const QString b = QString::fromLatin1(c.second);
+    StatQueries q;
+    q.grid << QStringLiteral("select CAST(%1 AS CHAR(50)) as COL1,%2 as COL2,Count(*) as CPT,"
+                             "sum(QUANTITE) as QTE,%3 from VTRO_CAVE")
+                  .arg(a, b, QLatin1String(valueSum))
+           << QStringLiteral("group by %1,%2").arg(a, b)
+           // The rows of one axis value follow each other: the grid's groups and the printed
+           // sub-totals never split.
+           << QStringLiteral("order by %1,%2").arg(a, b);
+    q.pie << QStringLiteral("select %1 as COL3,Count(*) as CPT,sum(QUANTITE) as QTE,%2 from "
+                            "VTRO_CAVE")
+                 .arg(a, QLatin1String(valueSum))
+          << QStringLiteral("group by %1").arg(a) << QStringLiteral("order by %1").arg(a);
+    return q;
+}
+
+namespace {
+
+StatRow rowOf(const FbQuery& query, int r, const QString& second) {
+    StatRow row;
+    if (!second.isEmpty())
+        row.col2 = query.valueAt(r, second).toString().trimmed();
+    row.wines = query.valueAt(r, QStringLiteral("CPT")).toInt();
+    row.bottles = query.valueAt(r, QStringLiteral("QTE")).toDouble();
+    row.value = query.valueAt(r, QStringLiteral("MONT")).toDouble();
+    return row;
+}
+
+QList<StatGroup> groupsOf(const FbQuery& query, const QString& first, const QString& second) {
+    QList<StatGroup> groups;
+    for (int r = 0; r < query.recordCount(); ++r) {
+        const QVariant v = query.valueAt(r, first);
+        const bool isNull = !v.isValid() || v.isNull();
+        const QString label = isNull ? QString() : v.toString().trimmed();
+        if (groups.isEmpty() || groups.back().isNull != isNull || groups.back().label != label)
+            groups.append({label, isNull, {}, 0, 0, 0});
+        StatGroup& g = groups.back();
+        const StatRow row = rowOf(query, r, second);
+        if (!second.isEmpty())
+            g.rows.append(row);
+        g.wines += row.wines;
+        g.bottles += row.bottles;
+        g.value += row.value;
+    }
+    return groups;
+}
+
+} // namespace
+
+QList<StatGroup> statGroups(const FbQuery& grid) {
+    return groupsOf(grid, QStringLiteral("COL1"), QStringLiteral("COL2"));
+}
+
+QList<StatGroup> statPieGroups(const FbQuery& pie) {
+    return groupsOf(pie, QStringLiteral("COL3"), QString());
+}
+
+StatTotals statTotals(const QList<StatGroup>& groups) {
+    StatTotals t;
+    for (const StatGroup& g : groups) {
+        t.wines += g.wines;
+        t.bottles += g.bottles;
+        t.value += g.value;
+    }
+    return t;
+}
+
+QList<PieSlice> pieSlices(const QList<StatGroup>& groups, double threshold,
+                          const QString& otherLabel) {
+    QList<PieSlice> slices;
+    double gathered = 0;
+    bool anyGathered = false;
+    for (const StatGroup& g : groups) {
+        if (g.bottles <= 0)
+            continue;
+        if (g.bottles < threshold) {
+            gathered += g.bottles;
+            anyGathered = true;
+            continue;
+        }
+        slices.append({g.label, g.bottles, false});
+    }
+    if (anyGathered)
+        slices.append({otherLabel, gathered, true});
+    return slices;
+}
+
+QColor colourOfSlice(const QString& label) {
+    const QString l = label.trimmed();
+    if (l == u"Blanc" || l == u"White")
+        return Qt::white;
+    if (l == u"Rouge" || l == u"Red")
+        return Qt::red;
+    if (l == u"Rosé" || l == u"Rose")
+        return QColor(255, 128, 128);
+    return QColor();
+}
+
+QString sliceText(double bottles, double total, bool percentages) {
+    const QLocale locale;
+    if (!percentages)
+        return locale.toString(qlonglong(std::llround(bottles)));
+    const double share = total > 0 ? 100.0 * bottles / total : 0.0;
+    return QString::number(std::lround(share)) + QStringLiteral(" %");
+}
+
+QString statChartTitle(int axis, bool english) {
+    static const char* const fr[] = {"Statistiques par couleur", "Statistiques par pays",
+                                     "Statistiques par région", "Statistiques par millésime",
+                                     "Statistiques par apogée"};
+    static const char* const en[] = {"Statistics per colour", "Statistics per country",
+                                     "Statistics per region", "Statistics per vintage",
+                                     "Statistics per ready year"};
+    const int a = std::clamp(axis, 0, statAxisCount - 1);
+    return QString::fromUtf8(english ? en[a] : fr[a]);
+}
+
+QString statColumnTitle(int axis, int column, bool english) {
+    static const char* const fr[] = {"Couleur", "Pays", "Région", "Millésime", "Apogée"};
+    static const char* const en[] = {"Colour", "Country", "Region", "Vintage", "Ready year"};
+    const int a = std::clamp(axis, 0, statAxisCount - 1);
+    if (column == 1) {
+        if (a == statColour)
+            return english ? QStringLiteral("Region") : QStringLiteral("Région");
+        return english ? QStringLiteral("Colour") : QStringLiteral("Couleur");
+    }
+    return QString::fromUtf8(english ? en[a] : fr[a]);
+}
+
+QString moneyText(double value) {
+    return QLocale().toString(value, 'f', 2);
+}
+
+Report statReport(const QList<StatGroup>& groups, int axis, bool english, const QString& currency) {
+    Report report;
+    const auto tr = [english](const char* fr, const char* en) {
+        return QString::fromUtf8(english ? en : fr);
+    };
+    report.variables = {
+        {QStringLiteral("titre"),
+         tr("Statistiques sur le livre de cave", "Statistics on cellar book")},
+        {QStringLiteral("imp_tbouteille"), tr("Bouteilles", "Bottles")},
+        {QStringLiteral("imp_tvin"), tr("Vins", "Wines")},
+        {QStringLiteral("imp_tmontant"), tr("Montant (", "Value (") + currency + u')'},
+        {QStringLiteral("imp_tsoustotal"), tr("Sous Total :", "Sub Total :")},
+        {QStringLiteral("imp_ttotal"), QStringLiteral("Total :")},
+        {QStringLiteral("imp_dev"), currency},
+    };
+    report.title = QStringLiteral("[titre]");
+    report.documentName = tr("Statistiques", "Statistics");
+    report.columns = {
+        ReportColumn::share(statColumnTitle(axis, 0, english), 1.6),
+        ReportColumn::share(statColumnTitle(axis, 1, english), 1.6),
+        ReportColumn::mm(report.variables.value("imp_tvin"), 18, Qt::AlignRight),
+        ReportColumn::mm(report.variables.value("imp_tbouteille"), 24, Qt::AlignRight),
+        ReportColumn::mm(report.variables.value("imp_tmontant"), 34, Qt::AlignRight)};
+    report.amounts = {
+        {QStringLiteral("cpt"), 0}, {QStringLiteral("qte"), 0}, {QStringLiteral("mont"), 2}};
+    const QLocale locale;
+    for (const StatGroup& g : groups) {
+        for (const StatRow& r : g.rows) {
+            ReportRow row;
+            row.cells = {g.label, r.col2, locale.toString(r.wines),
+                         locale.toString(qlonglong(std::llround(r.bottles))), moneyText(r.value)};
+            row.amounts = {double(r.wines), r.bottles, r.value};
+            report.rows.push_back(row);
+        }
+    }
+    // Groups are told apart by the axis value and by being NULL (a sixth cell, not printed).
+    size_t index = 0;
+    for (const StatGroup& g : groups) {
+        for (qsizetype i = 0; i < g.rows.size(); ++i)
+            report.rows[index++].cells.append(g.isNull ? QStringLiteral("null") : QString());
+    }
+    report.groupKey = [](const ReportRow& row) {
+        return row.cells.value(5) + u'|' + row.cells.value(0);
+    };
+    report.groupLabel = [](const ReportRow& row) { return row.cells.value(0); };
+    report.groupHeader = QStringLiteral("[Group]   [GroupSum:qte] [imp_tbouteille]   "
+                                        "[GroupSum:mont] [imp_dev]");
+    report.groupFooter = QStringLiteral("[imp_tsoustotal]   [imp_tvin] [GroupSum:cpt]   "
+                                        "[imp_tbouteille] [GroupSum:qte]   [GroupSum:mont] "
+                                        "[imp_dev]");
+    report.groupFooterMinimumRows = 2;
+    report.summary = {QStringLiteral("[imp_ttotal]   [imp_tvin] [Sum:cpt]   [imp_tbouteille] "
+                                     "[Sum:qte]   [Sum:mont] [imp_dev]")};
+    return report;
+}

@@ -1,0 +1,165 @@
+// The domains window over a real database: Apply alone stores, a comment typed alone can be
+// applied, delete asks and removes the highlighted domain, a pending new domain is left when
+// another row is clicked.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
+#include "database/Udata.h"
+#include "database/database.h"
+#include "platform/datagrid.h"
+#include "reference/Udomaine.h"
+#include "testcellar.h"
+
+namespace {
+
+struct Cellar : TestCellar {
+    bool ready = check_database();
+    Cellar() {
+        if (!ready)
+            return;
+        addRow(Datamodule1->base_appellation, {{"PAYS", "France"},
+                                               {"REGION", "Bordeaux"},
+                                               {"APPELLATION", "Pauillac"},
+                                               {"COULEUR", "Rouge"}});
+        for (const char* name : {"Château Alpha", "Château Beta"})
+            addRow(Datamodule1->base_domaine, {{"DOMAINE", QString::fromUtf8(name)},
+                                               {"PROPRIETAIRE", "Famille Martin"},
+                                               {"APPELLATION", "Pauillac"},
+                                               {"PAYS", "France"},
+                                               {"REGION", "Bordeaux"}});
+    }
+};
+
+QStringList domains() {
+    return column("select DOMAINE from VTRO_DOMAINE order by DOMAINE");
+}
+
+} // namespace
+
+class TestDomaine : public QObject {
+    Q_OBJECT
+private slots:
+    void newDomainIsStoredByApplyOnly();
+    void applyRefusals_data();
+    void applyRefusals();
+    void commentAloneCanBeApplied();
+    void deleteAsksAndRemovesTheHighlightedDomain();
+    void clickingAnotherRowLeavesThePendingDomain();
+};
+
+void TestDomaine::newDomainIsStoredByApplyOnly() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    {
+        TForm_domaine form;
+        QCOMPARE(form.nom_domaine->text(), QStringLiteral("Château Alpha"));
+        QVERIFY(!form.applyButton->isEnabled());
+        form.Nouveau1Click();
+        form.nom_domaine->setText(QStringLiteral("Clos Nouveau"));
+        form.reject();
+    }
+    QCOMPARE(domains().size(), 2);
+    TForm_domaine form;
+    form.Nouveau1Click();
+    QTest::keyClicks(form.nom_domaine, QStringLiteral("Clos Nouveau"));
+    QTest::keyClicks(form.prop, QStringLiteral("Jeanne Durand"));
+    form.liste_appel->setCurrentText(lib_autre_appel[0]);
+    QVERIFY(form.applyButton->isEnabled());
+    form.applyButton->click();
+    QCOMPARE(rows("select DOMAINE,PROPRIETAIRE,APPELLATION from VTRO_DOMAINE where "
+                  "DOMAINE='Clos Nouveau'"),
+             QStringList{"Clos Nouveau|Jeanne Durand|[Autre Appellation]"});
+    QVERIFY(!form.applyButton->isEnabled());
+    QCOMPARE(form.liste_vins->value(form.liste_vins->currentRow(), "DOMAINE").toString(),
+             QStringLiteral("Clos Nouveau"));
+    // A second Apply edits the same row, it adds none.
+    QTest::keyClicks(form.web, QStringLiteral("https://clos.example"));
+    form.applyButton->click();
+    QCOMPARE(domains().size(), 3);
+    QVERIFY(cellar.env.sink.warnings.empty());
+}
+
+void TestDomaine::applyRefusals_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("appellation");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("message");
+    QTest::newRow("no name") << QStringLiteral("  ") << true << QStringLiteral("X") << 37;
+    QTest::newRow("no appellation") << QStringLiteral("Clos") << false << QStringLiteral("X") << 6;
+    QTest::newRow("no owner") << QStringLiteral("Clos") << true << QStringLiteral(" ") << 38;
+}
+
+void TestDomaine::applyRefusals() {
+    QFETCH(QString, name);
+    QFETCH(bool, appellation);
+    QFETCH(QString, owner);
+    QFETCH(int, message);
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    TForm_domaine form;
+    form.Nouveau1Click();
+    form.nom_domaine->setText(name);
+    form.prop->setText(owner);
+    form.liste_appel->setCurrentIndex(appellation ? 0 : -1);
+    form.appliqueClick();
+    QCOMPARE(cellar.env.sink.lastWarning(), loadchaine(message, QString()));
+    QCOMPARE(domains().size(), 2);
+}
+
+void TestDomaine::commentAloneCanBeApplied() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    TForm_domaine form;
+    form.info->setPlainText(QStringLiteral("Vendanges à la main"));
+    QVERIFY(form.applyButton->isEnabled());
+    form.applyButton->click();
+    QCOMPARE(scalar("select INFO from VTRO_DOMAINE where DOMAINE='Château Alpha'").toString(),
+             QStringLiteral("Vendanges à la main"));
+}
+
+void TestDomaine::deleteAsksAndRemovesTheHighlightedDomain() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    TForm_domaine form;
+    form.liste_vins->setCurrentRow(1);
+    form.liste_vinsCellClick(1);
+    // New empties the controls; the domain removed is still the highlighted one.
+    form.Nouveau1Click();
+    cellar.env.sink.answers = {false, true};
+    form.Supprimer1Click();
+    QCOMPARE(domains().size(), 2);
+    QVERIFY(form.inserting());
+    form.Supprimer1Click();
+    QCOMPARE(cellar.env.sink.questions.size(), size_t(2));
+    QVERIFY(cellar.env.sink.questions.back().contains(QStringLiteral("Château Beta")));
+    QCOMPARE(domains(), QStringList{QStringLiteral("Château Alpha")});
+    QVERIFY(!form.inserting());
+    QCOMPARE(form.nom_domaine->text(), QStringLiteral("Château Alpha"));
+    // The last domain gone, delete says none is chosen.
+    form.Supprimer1Click();
+    form.Supprimer1Click();
+    QCOMPARE(cellar.env.sink.lastWarning(), loadchaine(60, QString()));
+}
+
+void TestDomaine::clickingAnotherRowLeavesThePendingDomain() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    TForm_domaine form;
+    form.Nouveau1Click();
+    form.nom_domaine->setText(QStringLiteral("Sans Propriétaire"));
+    form.liste_vins->setCurrentRow(1);
+    form.liste_vinsCellClick(1);
+    QVERIFY(!form.inserting());
+    QCOMPARE(form.nom_domaine->text(), QStringLiteral("Château Beta"));
+    form.accept();
+    QCOMPARE(domains().size(), 2);
+    QVERIFY(cellar.env.sink.warnings.empty());
+}
+
+QTEST_MAIN(TestDomaine)
+#include "tst_domaine.moc"

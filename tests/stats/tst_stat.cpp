@@ -1,0 +1,274 @@
+// The statistics window over a real cellar: the grid's groups and footer and the pie agree with
+// sums the database computes itself, for every axis, with NULL, zero and negative quantities;
+// the pie leaves out what has no bottles; the option and the printed figures.
+#include <QButtonGroup>
+#include <QChart>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeView>
+#include <cmath>
+
+#include "base/Uglobale.h"
+#include "base/vocabulary.h"
+#include "database/Udata.h"
+#include "database/database.h"
+#include "platform/registry.h"
+#include "stats/Ustat.h"
+#include "stats/statmodel.h"
+#include "testcellar.h"
+
+namespace {
+
+struct Cellar : TestCellar {
+    bool ready = check_database();
+};
+
+void addWine(const QVariantMap& fields) {
+    addRow(Datamodule1->base_cave, fields);
+}
+
+QVariantMap wine(const QString& couleur, const QString& region, int quantite, QVariant prix,
+                 const QVariant& millesime = QStringLiteral("2015")) {
+    return {{"COULEUR", couleur},     {"REGION", region},     {"PAYS", "France"},
+            {"APPELLATION", "Essai"}, {"QUANTITE", quantite}, {"PRIX_ACHAT", prix},
+            {"MILLESIME", millesime}, {"ANNEE_CONSO", "2020"}};
+}
+
+// The example cellar: three reds of one region (2, 4 and 6 bottles at 10.00), one white (1 at
+// 5.50).
+void exampleCellar() {
+    for (int q : {2, 4, 6})
+        addWine(wine("Rouge", "Bordeaux", q, 10.0));
+    addWine(wine("Blanc", "Alsace", 1, 5.5));
+}
+
+QStringList sliceSummary(const TForm_stat& form) {
+    QStringList out;
+    for (const PieSlice& s : form.slices())
+        out << QStringLiteral("%1=%2%3").arg(s.label).arg(s.bottles).arg(s.gathered ? "*" : "");
+    return out;
+}
+
+} // namespace
+
+class TestStat : public QObject {
+    Q_OBJECT
+private slots:
+    void exampleCellarByColour();
+    void everyAxisAgreesWithTheDatabase_data();
+    void everyAxisAgreesWithTheDatabase();
+    void pieLeavesOutEmptyValues();
+    void percentagesAreKept();
+    void printedFigures();
+    void savedWidths_data();
+    void savedWidths();
+};
+
+void TestStat::exampleCellarByColour() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    exampleCellar();
+    affiche_valeur = true;
+    TForm_stat form;
+    QCOMPARE(form.groups().size(), 2);
+    const StatGroup& blanc = form.groups()[0];
+    const StatGroup& rouge = form.groups()[1];
+    QCOMPARE(blanc.label, QStringLiteral("Blanc"));
+    QCOMPARE(rouge.wines, 3);
+    QCOMPARE(rouge.bottles, 12.0);
+    QCOMPARE(rouge.value, 120.0);
+    QCOMPARE(blanc.value, 5.5);
+    QCOMPARE(form.footerText(StatModel::columnWines), QStringLiteral("4"));
+    QCOMPARE(form.footerText(StatModel::columnBottles), QStringLiteral("13"));
+    QCOMPARE(form.footerText(StatModel::columnValue), QLocale().toString(125.5, 'f', 2));
+    QCOMPARE(sliceSummary(form), (QStringList{"Blanc=1", "Rouge=12"}));
+    // The colour axis paints its own colours; the biggest slice stands out.
+    QCOMPARE(form.Series1->slices()[0]->color(), QColor(Qt::white));
+    QCOMPARE(form.Series1->slices()[1]->color(), QColor(Qt::red));
+    QVERIFY(form.Series1->slices()[1]->isExploded());
+    QCOMPARE(form.Series1->slices()[1]->label(), QStringLiteral("12"));
+    // In percentages the white bottle, under 5, goes to the made "Autre" slice.
+    form.choix_nbItems->button(1)->click();
+    QCOMPARE(sliceSummary(form), (QStringList{"Rouge=12", "Autre=1*"}));
+    QCOMPARE(form.Series1->slices()[0]->label(), QStringLiteral("92 %"));
+    QCOMPARE(form.chart->title(), QStringLiteral("Statistiques par couleur"));
+    saveShot(form, QStringLiteral("stat-fr"));
+}
+
+void TestStat::everyAxisAgreesWithTheDatabase_data() {
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("colour") << int(statColour) << QStringLiteral("COULEUR");
+    QTest::newRow("country") << int(statCountry) << QStringLiteral("PAYS");
+    QTest::newRow("region") << int(statRegion) << QStringLiteral("REGION");
+    QTest::newRow("vintage") << int(statVintage) << QStringLiteral("MILLESIME");
+    QTest::newRow("ready year") << int(statReadyYear) << QStringLiteral("ANNEE_CONSO");
+}
+
+void TestStat::everyAxisAgreesWithTheDatabase() {
+    QFETCH(int, axis);
+    QFETCH(QString, column);
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    // Rows entered so that the values of each axis alternate, with a NULL vintage, an empty
+    // region, a negative and a zero quantity, a wine without price and prices with cents.
+    addWine(wine("Rouge", "Bordeaux", 6, 12.35));
+    addWine(wine("Blanc", "Alsace", 2, 7.1, QVariant()));
+    addWine(wine("Rouge", "Alsace", -3, 9.99, QStringLiteral("2010")));
+    addWine(wine("Blanc", "Bordeaux", 0, 20.0));
+    addWine(wine("Rouge", "", 4, QVariant(), QStringLiteral("2010")));
+    addWine(wine(QStringLiteral("Rosé"), "Bordeaux", 5, 0.1, QVariant()));
+    Datamodule1->execSql("update VTRO_CAVE set PAYS='Espagne' where QUANTITE=5");
+
+    TForm_stat form;
+    form.select_typeItems->button(axis)->click();
+    QCOMPARE(form.axis(), axis);
+    // One group per value, the NULL one apart, each group once (its rows never split).
+    const QStringList expected = rows(QStringLiteral("select %1,count(*),sum(QUANTITE),"
+                                                     "sum(PRIX_ACHAT*QUANTITE) from VTRO_CAVE "
+                                                     "group by %1 order by %1")
+                                          .arg(column));
+    QStringList shown;
+    for (const StatGroup& g : form.groups())
+        shown << QStringLiteral("%1|%2|%3|%4")
+                     .arg(g.label)
+                     .arg(g.wines)
+                     .arg(g.bottles)
+                     .arg(g.value == 0 ? QString() : QString::number(g.value, 'f', 2));
+    QStringList fromDatabase;
+    for (const QString& line : expected) {
+        QStringList cells = line.split(u'|');
+        cells[3] = cells[3].isEmpty() || cells[3].toDouble() == 0
+                       ? QString()
+                       : QString::number(cells[3].toDouble(), 'f', 2);
+        fromDatabase << cells.join(u'|');
+    }
+    QCOMPARE(shown, fromDatabase);
+    // The footer is the whole cellar's.
+    QCOMPARE(form.totals().bottles, scalar("select sum(QUANTITE) from VTRO_CAVE").toDouble());
+    QCOMPARE(form.totals().wines, count("VTRO_CAVE"));
+    QVERIFY(std::abs(form.totals().value -
+                     scalar("select sum(PRIX_ACHAT*QUANTITE) from VTRO_CAVE").toDouble()) < 0.005);
+    // The pie holds the values with bottles, with the figures the database gives them.
+    QStringList pie;
+    for (const PieSlice& s : form.slices())
+        pie << QStringLiteral("%1|%2").arg(s.label).arg(s.bottles);
+    QStringList withBottles;
+    for (const QString& line : expected) {
+        const QStringList cells = line.split(u'|');
+        if (cells[2].toDouble() > 0)
+            withBottles << cells[0] + u'|' + cells[2];
+    }
+    QCOMPARE(pie, withBottles);
+}
+
+void TestStat::pieLeavesOutEmptyValues() {
+    const QList<StatGroup> groups{{"Rouge", false, {}, 2, 12, 0},
+                                  {"Blanc", false, {}, 1, 0, 0},
+                                  {"Rosé", false, {}, 1, -3, 0},
+                                  {"", true, {}, 1, 3, 0}};
+    QList<PieSlice> slices = pieSlices(groups, 1, "Autre");
+    QCOMPARE(slices.size(), 2);
+    QCOMPARE(slices[1].label, QString());
+    slices = pieSlices(groups, 5, "Autre");
+    QCOMPARE(slices.size(), 2);
+    QVERIFY(slices[1].gathered);
+    QCOMPARE(slices[1].bottles, 3.0);
+    // A cellar of no bottles divides nothing by zero.
+    QCOMPARE(pieSlices({{"Rouge", false, {}, 1, 0, 0}}, 5, "Autre").size(), 0);
+    QCOMPARE(sliceText(0, 0, true), QStringLiteral("0 %"));
+    QCOMPARE(sliceText(1234, 0, false), QLocale().toString(1234));
+}
+
+void TestStat::percentagesAreKept() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    exampleCellar();
+    affiche_valeur = true;
+    {
+        TForm_stat form;
+        QVERIFY(!form.percentages());
+        form.choix_nbItems->button(1)->click();
+        form.accept();
+    }
+    registry::Key options;
+    QVERIFY(options.open("Software\\Vintrelo\\Options", false));
+    QCOMPARE(options.readString("Percentage"), QStringLiteral("Yes"));
+    QVERIFY(!affiche_valeur);
+    TForm_stat again;
+    QVERIFY(again.percentages());
+}
+
+void TestStat::printedFigures() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    exampleCellar();
+    addWine(wine("Rouge", "Alsace", 1, 8.0));
+    affiche_preview = true;
+    const QString pdf = cellar.env.root() + QStringLiteral("/stat.pdf");
+    cellar.env.sink.onExec = [pdf](QDialog& dialog) {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog)) {
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(pdf);
+            emit preview->paintRequested(preview->printer());
+        }
+        return int(QDialog::Accepted);
+    };
+    TForm_stat form;
+    form.printButton->click();
+    const QString text = toolOutput("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY2(text.contains(QStringLiteral("Statistiques sur le livre de cave")), qPrintable(text));
+    // The red group has two rows and its sub-total; the white one, of one row, has none.
+    QCOMPARE(text.count(QStringLiteral("Sous Total :")), 1);
+    const auto has = [&](const char* pattern) {
+        return text.contains(QRegularExpression(QString::fromUtf8(pattern)));
+    };
+    QVERIFY2(has(R"(Sous Total :\s+Vins 4\s+Bouteilles 13\s+128.00)"), qPrintable(text));
+    QVERIFY(has(R"(\nTotal :\s+Vins 5\s+Bouteilles 14\s+133.50)"));
+    // The group's heading carries its bottles and value.
+    QVERIFY(has(R"(Rouge\s+13 Bouteilles\s+128.00)"));
+}
+
+void TestStat::savedWidths_data() {
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("its own layout") << "5"
+                                    << "COL1" << true;
+    QTest::newRow("another number of columns") << "6"
+                                               << "COL1" << false;
+    QTest::newRow("a field the grid lacks") << "5"
+                                            << "NOTE" << false;
+}
+
+void TestStat::savedWidths() {
+    QFETCH(QString, count);
+    QFETCH(QString, field);
+    QFETCH(bool, kept);
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    exampleCellar();
+    const QString key = QStringLiteral("Software\\Vintrelo\\Grid\\Stat");
+    {
+        registry::Key saved;
+        QVERIFY(saved.open(key, true));
+        saved.writeString("Count", count);
+        saved.writeString("0", field + QStringLiteral(",333"));
+    }
+    TForm_stat form;
+    QCOMPARE(form.liste_stat->columnWidth(0) == 333, kept);
+    QCOMPARE(registry::keyExists(key), kept);
+    form.liste_stat->setColumnWidth(0, 222);
+    form.accept();
+    TForm_stat again;
+    QCOMPARE(again.liste_stat->columnWidth(0), 222);
+}
+
+QTEST_MAIN(TestStat)
+#include "tst_stat.moc"
