@@ -180,6 +180,7 @@ void TForm_restore::LMDShapeButton1Click() {
         return;
     const bool archiveChosen =
         QFileInfo(chosen).suffix().compare(QLatin1String("zip"), Qt::CaseInsensitive) == 0;
+    removeWorkLeftovers();
 
     IniFile id;
     backupset::Identity identity;

@@ -14,6 +14,7 @@
 #include "platform/fileops.h"
 #include "platform/inifile.h"
 #include "platform/ziparchive.h"
+#include "restorejob.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ void removeLeftovers(const QString& folder, const QString& baseName) {
 BackupResult makeBackupSet(const QString& folder, bool compressed, const QString& baseName,
                            const JobProgress& progress) {
     removeLeftovers(folder, baseName);
+    removeWorkLeftovers();
     return compressed ? compressedSet(folder, baseName, progress)
                       : plainSet(folder, baseName, progress);
 }

@@ -94,6 +94,22 @@ QString checkCellarDatabase(const QString& path) {
     return {};
 }
 
+void removeWorkLeftovers() {
+    // What a backup or a restore that was killed left beside the database. A file kept aside
+    // before a restore is not among them: it may be the only copy of the user's cellar.
+    QDir dir(database_path);
+    for (const QString& name :
+         dir.entryList({QStringLiteral(".vintrelo-copy-*"), QStringLiteral(".vintrelo-restore-*"),
+                        QStringLiteral(".vintrelo-extract-*")},
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString path = dir.filePath(name);
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+}
+
 RestoreResult replaceDatabase(const QString& source, bool disposable, const JobProgress& progress) {
     if (!QFileInfo(source).isFile())
         return failed(QStringLiteral("%1 does not exist").arg(source));
@@ -125,9 +141,12 @@ RestoreResult replaceDatabase(const QString& source, bool disposable, const JobP
         reopenQuietly(wasOpen);
         return failed(databaseErrorText(e));
     }
+    // The live file gets a second name first, so that its own name never goes missing: the new
+    // file then replaces it in one step. Where the file system has no second names, the live file
+    // is renamed aside instead, for the moment of the swap.
     const QString aside = besideTheDatabase(QStringLiteral("before-restore"));
     const bool hadLive = QFileInfo::exists(live);
-    if (hadLive && !fileops::renameOver(live, aside, &error)) {
+    if (hadLive && !fileops::link(live, aside) && !fileops::renameOver(live, aside, &error)) {
         reopenQuietly(wasOpen);
         return failed(error);
     }
@@ -145,9 +164,10 @@ RestoreResult replaceDatabase(const QString& source, bool disposable, const JobP
     } catch (const fb::Error& e) {
         error = databaseErrorText(e);
         closeQuietly();
-        QFile::remove(live);
         if (hadLive)
             fileops::renameOver(aside, live);
+        else
+            QFile::remove(live);
         reopenQuietly(wasOpen);
         return failed(error);
     }

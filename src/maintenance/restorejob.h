@@ -24,5 +24,9 @@ RestoreResult replaceDatabase(const QString& source, bool disposable,
 // every key generator. Empty when it does, else the reason.
 QString checkCellarDatabase(const QString& path);
 
+// Removes what a backup or restore that was killed left beside the database (copies, files being
+// restored, extraction folders); never a file kept aside before a restore.
+void removeWorkLeftovers();
+
 // Whether the first bytes of a file are those of a database file (its header page).
 bool looksLikeDatabaseFile(const QString& path);

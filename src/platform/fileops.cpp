@@ -104,6 +104,11 @@ bool renameOver(const QString& from, const QString& to, QString* error) {
     return true;
 }
 
+bool link(const QString& existing, const QString& newName) {
+    return ::link(QFile::encodeName(existing).constData(),
+                  QFile::encodeName(newName).constData()) == 0;
+}
+
 qint64 freeSpace(const QString& folder) {
     const QStorageInfo info(folder);
     return info.isValid() ? info.bytesAvailable() : -1;

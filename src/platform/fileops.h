@@ -14,6 +14,9 @@ bool copyFile(const QString& from, const QString& to, QString* error = nullptr);
 bool syncToDisk(const QString& path);
 // Renames `from` to `to`, replacing `to` when it exists, in one step (same file system).
 bool renameOver(const QString& from, const QString& to, QString* error = nullptr);
+// A second name for a file (a hard link); false where the file system has none (the caller
+// then renames).
+bool link(const QString& existing, const QString& newName);
 // Free bytes for an unprivileged writer in the folder's file system; -1 when unknown.
 qint64 freeSpace(const QString& folder);
 

@@ -107,6 +107,23 @@ private slots:
         QCOMPARE(entries(database_path), QStringList{"vintrelo.fdb"});
     }
 
+    // What a killed backup or restore left beside the database goes at the next one; a file
+    // kept aside before a restore stays, as it may be the only copy of the cellar.
+    void leftoversOfAKilledRestore() {
+        Cellar c;
+        QVERIFY(c.ready);
+        fillCellar(2);
+        QVERIFY(makeBackupSet(c.target, true, "backup").ok);
+        QDir(database_path).mkpath(".vintrelo-extract-AbC123/inner");
+        writeAll(database_path + "/.vintrelo-extract-AbC123/inner/vintrelo.fdb", "half");
+        writeAll(database_path + "/.vintrelo-restore-0001.fdb", "half");
+        writeAll(database_path + "/.vintrelo-copy-0002.fdb", "half");
+        writeAll(database_path + "/.vintrelo-before-restore-0003.fdb", "kept");
+        QVERIFY(restoreFrom(c.target + "/backup.zip"));
+        QCOMPARE(entries(database_path),
+                 (QStringList{".vintrelo-before-restore-0003.fdb", "vintrelo.fdb"}));
+    }
+
     void answeringNoChangesNothing() {
         Cellar c;
         QVERIFY(c.ready);
