@@ -2,6 +2,7 @@
 // work on the same files in the same run, and the delay the automatic backup adds to closing.
 #include "maintenance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include "database/Udata.h"
 #include "database/database.h"
 #include "database/fbclient.h"
+#include "database/schema.h"
 #include "maintenance/autobackup.h"
 #include "maintenance/backupjob.h"
 #include "maintenance/migration.h"
@@ -75,6 +77,27 @@ double best(int runs, const std::function<double()>& once) {
         b = std::min(b, ms);
     }
     return b;
+}
+
+// A digest of every row of every table (pictures byte for byte), to check that what a restore
+// brought back is what was backed up.
+QByteArray everyRowDigest() {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const TableDef& t : schemaTables()) {
+        fb::Statement st(Datamodule1->transaction(),
+                         QStringLiteral("SELECT ") + t.columnNames().join(u',') +
+                             QStringLiteral(" FROM ") + t.name + QStringLiteral(" ORDER BY CLE"));
+        while (st.fetch()) {
+            for (int c = 0; c < st.columnCount(); ++c) {
+                const QVariant v = st.value(c);
+                hash.addData(v.typeId() == QMetaType::QByteArray ? v.toByteArray()
+                                                                 : v.toString().toUtf8());
+                hash.addData("\x1f");
+            }
+        }
+    }
+    Datamodule1->commitIfIdle();
+    return hash.result();
 }
 
 void clearFolder(const QString& folder) {
@@ -235,6 +258,7 @@ int runMaintenanceBench(const QString& workFolder, int wines,
     ferme_database();
     ouvre_database();
     const QString live = database_file_path();
+    const QByteArray generated = everyRowDigest();
     report("maintenance_cellar", since(made), 1.0, "none");
     std::fprintf(stderr, "maintenance cellar: %.1f MB\n", QFileInfo(live).size() / 1048576.0);
 
@@ -345,6 +369,10 @@ int runMaintenanceBench(const QString& workFolder, int wines,
             gbakC, ours);
         if (!timed)
             return 1;
+        if (everyRowDigest() != generated) {
+            std::fprintf(stderr, "the plain set did not bring every row back\n");
+            return 1;
+        }
         report("restore_plain", ours, ours / gbakC, "gbak_c");
 
         const QString archive = QDir(zipSet).filePath(QStringLiteral("backup.zip"));
@@ -372,6 +400,10 @@ int runMaintenanceBench(const QString& workFolder, int wines,
             unzip, oursZip);
         if (!timedZip)
             return 1;
+        if (everyRowDigest() != generated) {
+            std::fprintf(stderr, "the compressed set did not bring every row back\n");
+            return 1;
+        }
         // The archive holds the database file itself: no restore of a stream is needed after
         // the extraction. The reference is the tools' way to a database from a compressed set.
         report("restore_zip", oursZip, oursZip / (unzip + gbakC), "unzip_plus_gbak_c");
