@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "../tests/support/paradoxwriter.h"
 #include "base/Uglobale.h"
@@ -32,6 +33,14 @@ namespace {
 void report(const char* name, double ms, double ratio, const char* reference) {
     std::printf("bench %s ms=%.2f ratio=%.3f ref=%s\n", name, ms, ratio, reference);
     std::fflush(stdout);
+}
+
+// The processor time the process has used, in milliseconds: the work itself, without the
+// waits for a disk the other users of the machine keep busy.
+double processorMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 double since(const QElapsedTimer& t) {
@@ -229,7 +238,8 @@ double rawMigration(const QString& folder) {
         QStringList values;
         paradox::readTextList(QDir(folder).filePath(QString::fromLatin1(list)), values);
     }
-    tr.rollback();
+    // Committed, as the migration commits: the engine then writes what was inserted.
+    tr.commit();
     return since(t);
 }
 
@@ -417,12 +427,22 @@ int runMaintenanceBench(const QString& workFolder, int wines,
             return 1;
         double raw = 0;
         double ours = 0;
+        double rawProcessor = 1e300;
+        double oursProcessor = 1e300;
         const bool timed = bestOfEach(
-            3, [&] { return rawMigration(old); },
+            3,
+            [&] {
+                const double p = processorMs();
+                const double ms = rawMigration(old);
+                rawProcessor = std::min(rawProcessor, processorMs() - p);
+                return ms;
+            },
             [&] {
                 QElapsedTimer t;
                 t.start();
+                const double p = processorMs();
                 const MigrationResult m = migration5(old);
+                oursProcessor = std::min(oursProcessor, processorMs() - p);
                 if (!m.ok)
                     std::fprintf(stderr, "migration: %s\n", qPrintable(m.error));
                 return m.ok ? since(t) : -1;
@@ -432,6 +452,10 @@ int runMaintenanceBench(const QString& workFolder, int wines,
             return 1;
         const QByteArray name = QStringLiteral("migrate_%1").arg(size).toLatin1();
         report(name.constData(), ours, ours / raw, "pxlib_read_plus_one_transaction_insert");
+        const QByteArray processorName =
+            QStringLiteral("migrate_%1_processor").arg(size).toLatin1();
+        report(processorName.constData(), oursProcessor, oursProcessor / rawProcessor,
+               "pxlib_read_plus_one_transaction_insert_processor");
     }
 
     if (wanted("autobackup")) {

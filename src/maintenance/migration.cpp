@@ -144,8 +144,12 @@ QVariant field(const paradox::Table& t, const char* name) {
     return t.value(QString::fromLatin1(name));
 }
 
-// The highest key migrated into each table that keeps its keys.
-using HighestKeys = std::map<QString, int>;
+// The highest key migrated into each table that keeps its keys, and the highest purchase number
+// the migrated wines and consumptions refer to.
+struct HighestKeys {
+    std::map<QString, int> keys;
+    int purchaseReferred = 0;
+};
 
 void migrateCellar(const QString& path, HighestKeys& highest) {
     emptyTable(QStringLiteral("VTRO_CAVE"));
@@ -154,12 +158,13 @@ void migrateCellar(const QString& path, HighestKeys& highest) {
                      "PROPRIETAIRE", "DOMAINE", "DATE_ACHAT", "PRIX_ACHAT", "LIEU", "VOLUME",
                      "NOTE", "ANNEE_CONSO", "REMARQUES", "IMAGE", "INDICE_ACHETE", "PLACE"});
     const QString cellar = mainCellar();
-    int& top = highest[QStringLiteral("VTRO_CAVE")];
+    int& top = highest.keys[QStringLiteral("VTRO_CAVE")];
     eachRecord(path, QStringLiteral("cellar.db"), [&](const paradox::Table& t) {
         const QVariant cle = intValue(field(t, "cle"));
         if (!cle.isValid())
             return;
         const QString places = migratedPlaces(text(field(t, "place")), cellar);
+        const QVariant purchase = intValue(field(t, "indice_achete"));
         insert.insert({cle, textValue(field(t, "pays")), textValue(field(t, "region")),
                        textValue(field(t, "appellation")), textValue(field(t, "couleur")),
                        yearValue(field(t, "millesime")), intValue(field(t, "quantite")),
@@ -168,10 +173,10 @@ void migrateCellar(const QString& path, HighestKeys& highest) {
                        textValue(field(t, "lieu")), textValue(field(t, "volume")),
                        textValue(field(t, "note")), yearValue(field(t, "annee_conso")),
                        textValue(field(t, "remarque")),
-                       migratedPicture(field(t, "image").toByteArray()),
-                       intValue(field(t, "indice_achete")),
+                       migratedPicture(field(t, "image").toByteArray()), purchase,
                        places.isEmpty() ? QVariant() : QVariant(places)});
         top = std::max(top, cle.toInt());
+        highest.purchaseReferred = std::max(highest.purchaseReferred, purchase.toInt());
     });
 }
 
@@ -211,7 +216,7 @@ void migratePurchases(const QString& path, HighestKeys& highest) {
                     {"CLE", "PAYS", "REGION", "APPELLATION", "COULEUR", "MILLESIME", "QUANTITE",
                      "PROPRIETAIRE", "DOMAINE", "DATE_ACHAT", "PRIX_ACHAT", "LIEU", "VOLUME",
                      "REMARQUE", "IMAGE"});
-    int& top = highest[QStringLiteral("VTRO_PURCHASE")];
+    int& top = highest.keys[QStringLiteral("VTRO_PURCHASE")];
     eachRecord(path, QStringLiteral("purchase.db"), [&](const paradox::Table& t) {
         const QVariant cle = intValue(field(t, "cle"));
         if (!cle.isValid())
@@ -236,11 +241,12 @@ void migrateConsumptions(const QString& path, HighestKeys& highest) {
          "MILLESIME",  "QUANTITE",       "PROPRIETAIRE",   "DOMAINE",     "DATE_ACHAT",
          "PRIX_ACHAT", "LIEU",           "VOLUME",         "INVITE",      "NOTE",
          "DATE_CONSO", "REMARQUE_ACHAT", "REMARQUE_CONSO", "IMAGE",       "INDICE_ACHETE"});
-    int& top = highest[QStringLiteral("VTRO_CONSUME")];
+    int& top = highest.keys[QStringLiteral("VTRO_CONSUME")];
     eachRecord(path, QStringLiteral("consumed.db"), [&](const paradox::Table& t) {
         const QVariant cle = intValue(field(t, "cle"));
         if (!cle.isValid())
             return;
+        const QVariant purchase = intValue(field(t, "indice_achete"));
         insert.insert({cle,
                        textValue(field(t, "pays")),
                        textValue(field(t, "region")),
@@ -260,8 +266,9 @@ void migrateConsumptions(const QString& path, HighestKeys& highest) {
                        textValue(field(t, "remarque_achat")),
                        textValue(field(t, "remarque_conso")),
                        migratedPicture(field(t, "image").toByteArray()),
-                       intValue(field(t, "indice_achete"))});
+                       purchase});
         top = std::max(top, cle.toInt());
+        highest.purchaseReferred = std::max(highest.purchaseReferred, purchase.toInt());
     });
 }
 
@@ -327,27 +334,45 @@ void migrateTextList(const QString& path, const TextList& list) {
     }
 }
 
-// Generators are outside transactions. Each is raised, never lowered, to the highest key of its
-// table; the purchase generator also to the highest purchase number the wines and the
-// consumptions refer to, so that a new purchase never takes a number a wine already points to.
+int generatorValue(const QString& generator) {
+    return Datamodule1
+        ->scalar(QStringLiteral("SELECT GEN_ID(") + generator +
+                 QStringLiteral(", 0) FROM RDB$DATABASE"))
+        .toInt();
+}
+
+void raiseGenerator(const QString& generator, int atLeast) {
+    if (generatorValue(generator) < atLeast)
+        Datamodule1->set_cle(generator, atLeast);
+}
+
+// Generators are outside transactions: they move only once the migration is committed. The
+// tables that keep their keys continue from the highest key migrated; the purchase generator
+// also passes the highest purchase number a migrated wine or consumption refers to, so that a
+// new purchase never takes a number a wine already points to. The other tables took their keys
+// from their generators, which are ahead of them already.
+void generatorsAfterCommit(const HighestKeys& highest) {
+    for (const auto& [table, top] : highest.keys)
+        Datamodule1->set_cle(tableDef(table).generator, top);
+    raiseGenerator(tableDef(QStringLiteral("VTRO_PURCHASE")).generator, highest.purchaseReferred);
+    Datamodule1->commitIfIdle();
+}
+
+// After a failure nothing was set, and the rows the migration took keys for were rolled back,
+// which leaves generators ahead, never behind. Each is still raised to the highest key of its
+// table (the purchase generator to the highest purchase number referred to), in case it was
+// behind before.
 void generatorsInStep() {
     for (const TableDef& t : schemaTables()) {
         int top = Datamodule1->scalar(QStringLiteral("SELECT MAX(CLE) FROM ") + t.name).toInt();
         if (t.name == QLatin1String("VTRO_PURCHASE")) {
-            top = std::max(
-                top, Datamodule1->scalar(QStringLiteral("SELECT MAX(INDICE_ACHETE) FROM VTRO_CAVE"))
-                         .toInt());
-            top = std::max(
-                top,
-                Datamodule1->scalar(QStringLiteral("SELECT MAX(INDICE_ACHETE) FROM VTRO_CONSUME"))
-                    .toInt());
+            for (const char* referring : {"VTRO_CAVE", "VTRO_CONSUME"})
+                top = std::max(top, Datamodule1
+                                        ->scalar(QStringLiteral("SELECT MAX(INDICE_ACHETE) FROM ") +
+                                                 QLatin1String(referring))
+                                        .toInt());
         }
-        const int now = Datamodule1
-                            ->scalar(QStringLiteral("SELECT GEN_ID(") + t.generator +
-                                     QStringLiteral(", 0) FROM RDB$DATABASE"))
-                            .toInt();
-        if (now < top)
-            Datamodule1->set_cle(t.generator, top);
+        raiseGenerator(t.generator, top);
     }
     Datamodule1->commitIfIdle();
 }
@@ -456,12 +481,10 @@ MigrationResult migration5(const QString& folder,
         result.error = databaseErrorText(e);
     }
     try {
-        if (result.ok) {
-            // The tables that keep their keys continue from the highest key migrated.
-            for (const auto& [table, top] : highest)
-                Datamodule1->set_cle(tableDef(table).generator, top);
-        }
-        generatorsInStep();
+        if (result.ok)
+            generatorsAfterCommit(highest);
+        else
+            generatorsInStep();
     } catch (const fb::Error& e) {
         if (result.ok)
             result.error = databaseErrorText(e);
