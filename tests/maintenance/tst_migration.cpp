@@ -303,11 +303,12 @@ private slots:
 
         // Wines: keys kept, the one without key skipped, a two-character vintage dropped.
         QCOMPARE(column("SELECT CLE FROM VTRO_CAVE ORDER BY CLE"), (QStringList{"1", "5", "9"}));
-        QCOMPARE(rows("SELECT PAYS, DOMAINE, MILLESIME, QUANTITE, PRIX_ACHAT, ANNEE_CONSO, "
-                      "INDICE_ACHETE, PROPRIETAIRE FROM VTRO_CAVE ORDER BY CLE"),
-                 (QStringList{
-                     QString::fromUtf8("France|Château Lagrange|2005|6|32.5|2020|1|Mme Dupré"),
-                     "France|Domaine Huet||3||2030|2|", QString::fromUtf8("Côtes||2019|12|7||3|")}));
+        QCOMPARE(
+            rows("SELECT PAYS, DOMAINE, MILLESIME, QUANTITE, PRIX_ACHAT, ANNEE_CONSO, "
+                 "INDICE_ACHETE, PROPRIETAIRE FROM VTRO_CAVE ORDER BY CLE"),
+            (QStringList{QString::fromUtf8("France|Château Lagrange|2005|6|32.5|2020|1|Mme Dupré"),
+                         "France|Domaine Huet||3||2030|2|",
+                         QString::fromUtf8("Côtes||2019|12|7||3|")}));
         QCOMPARE(scalar("SELECT DATE_ACHAT FROM VTRO_CAVE WHERE CLE = 1").toDate(),
                  QDate(2008, 4, 2));
         QCOMPARE(scalar("SELECT REMARQUES FROM VTRO_CAVE WHERE CLE = 1").toString(),
