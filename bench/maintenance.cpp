@@ -374,7 +374,10 @@ int runMaintenanceBench(const QString& workFolder, int wines,
                 QElapsedTimer t;
                 t.start();
                 const RestoreResult r = replaceDatabase(setStream, false);
-                return r.ok ? since(t) : -1;
+                const double ms = since(t);
+                // The file set aside goes in the background; not over the next timing.
+                waitForBackgroundRemovals();
+                return r.ok ? ms : -1;
             },
             gbakC, ours);
         if (!timed)
@@ -405,7 +408,9 @@ int runMaintenanceBench(const QString& workFolder, int wines,
                     return -1.0;
                 const RestoreResult r =
                     replaceDatabase(e.path(QStringLiteral("vintrelo.fdb")), true);
-                return r.ok ? since(t) : -1;
+                const double ms = since(t);
+                waitForBackgroundRemovals();
+                return r.ok ? ms : -1;
             },
             unzip, oursZip);
         if (!timedZip)

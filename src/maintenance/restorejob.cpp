@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 
 #include "base/Uglobale.h"
 #include "database/Udata.h"
@@ -94,7 +98,47 @@ QString checkCellarDatabase(const QString& path) {
     return {};
 }
 
+namespace {
+
+// Files being removed in the background. Never destroyed: a removal may still run while the
+// program ends.
+struct Removals {
+    std::mutex mutex;
+    std::condition_variable done;
+    int running = 0;
+};
+
+Removals& removals() {
+    static auto* r = new Removals;
+    return *r;
+}
+
+// Freeing the blocks of a large file can take longer than the restore's own swap; the user does
+// not wait for it.
+void removeInTheBackground(const QString& path) {
+    Removals& r = removals();
+    {
+        std::lock_guard lock(r.mutex);
+        ++r.running;
+    }
+    std::thread([file = QFile::encodeName(path), &r] {
+        ::unlink(file.constData());
+        std::lock_guard lock(r.mutex);
+        --r.running;
+        r.done.notify_all();
+    }).detach();
+}
+
+} // namespace
+
+void waitForBackgroundRemovals() {
+    Removals& r = removals();
+    std::unique_lock lock(r.mutex);
+    r.done.wait(lock, [&r] { return r.running == 0; });
+}
+
 void removeWorkLeftovers() {
+    waitForBackgroundRemovals();
     // What a backup or a restore that was killed left beside the database. A file kept aside
     // before a restore is not among them: it may be the only copy of the user's cellar.
     QDir dir(database_path);
@@ -172,6 +216,6 @@ RestoreResult replaceDatabase(const QString& source, bool disposable, const JobP
         return failed(error);
     }
     if (hadLive)
-        QFile::remove(aside);
+        removeInTheBackground(aside);
     return RestoreResult{true, {}};
 }

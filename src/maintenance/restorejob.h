@@ -24,6 +24,10 @@ RestoreResult replaceDatabase(const QString& source, bool disposable,
 // every key generator. Empty when it does, else the reason.
 QString checkCellarDatabase(const QString& path);
 
+// The live file set aside by a restore is removed in the background once the new one has opened;
+// this waits until every such removal is done.
+void waitForBackgroundRemovals();
+
 // Removes what a backup or restore that was killed left beside the database (copies, files being
 // restored, extraction folders); never a file kept aside before a restore.
 void removeWorkLeftovers();

@@ -37,6 +37,8 @@ bool restoreFrom(const QString& chosen) {
     TForm_restore form;
     form.repertoire->setText(chosen);
     form.okButton->click();
+    // The live file that was set aside goes in the background.
+    waitForBackgroundRemovals();
     return form.result() == QDialog::Accepted;
 }
 
