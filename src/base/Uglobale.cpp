@@ -9,6 +9,7 @@ QString langue;
 QString version_num = QStringLiteral("0");
 QString release_num = QStringLiteral("0");
 QString version_base;
+QString nouvelle_base;
 
 QString program_path;
 QString netdirpath;
@@ -71,6 +72,7 @@ void reset_globals() {
     version_num = QStringLiteral("0");
     release_num = QStringLiteral("0");
     version_base.clear();
+    nouvelle_base.clear();
     program_path.clear();
     netdirpath.clear();
     path_cur.clear();

@@ -15,6 +15,7 @@ extern QString langue;        // raw "Language" setting
 extern QString version_num;   // "7"
 extern QString release_num;   // "29"
 extern QString version_base;  // reference data version, "None" / "Aucune"
+extern QString nouvelle_base; // reference data version the update server offers
 
 // Folders (no trailing separator, except program_path which has one)
 extern QString program_path;

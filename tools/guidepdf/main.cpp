@@ -1,6 +1,5 @@
 // guidepdf INPUT.html OUTPUT.pdf TITLE
 // Lays an HTML user guide out on A4 pages and writes it as a PDF document.
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -28,7 +27,7 @@ int main(int argc, char* argv[]) {
 
     // Written beside the target and renamed when complete, so the program never finds half a
     // guide.
-    QSaveFile output(QFileInfo(args.at(2)).absoluteFilePath());
+    QSaveFile output(args.at(2));
     if (!output.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "guidepdf: cannot write %s\n", qPrintable(args.at(2)));
         return 1;
@@ -46,11 +45,12 @@ int main(int argc, char* argv[]) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPointSizeF(10);
         document.setDefaultFont(font);
-        // Pictures are named relative to the guide ("images/cellar-book-en.png"). The document
-        // looks for them from the current folder too, and a picture it cannot find there leaves
-        // the pages empty: the guide's folder is made current.
-        document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(args.at(1)).absoluteFilePath()));
-        QDir::setCurrent(QFileInfo(args.at(1)).absolutePath());
+        // Pictures are named relative to the guide ("images/cellar-book-en.png").
+        // The document's own address is what relative pictures are resolved against when they
+        // load; the base address alone leaves them to the current folder.
+        const QUrl guide = QUrl::fromLocalFile(QFileInfo(args.at(1)).absoluteFilePath());
+        document.setBaseUrl(guide);
+        document.setMetaInformation(QTextDocument::DocumentUrl, guide.toString());
         document.setHtml(html);
         document.print(&writer);
     }
