@@ -3,11 +3,15 @@
 #include <QDateTime>
 #include <QFile>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <limits>
 #include <optional>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace Firebird;
 
@@ -700,7 +704,12 @@ QVariantList Statement::row() const {
 
 namespace {
 
-void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& progress) {
+// Runs a service to its end. `lastStep` is the text of the line the service reports once its work
+// is complete: a service can stop early and still end without an error (a restore from a stream
+// that is cut short reports no error at all and leaves a database with empty tables), so a run
+// that never reports it failed. A line that reports an error fails it too.
+void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& progress,
+                const char* lastStep) {
     Xpb attach(IXpbBuilder::SPB_ATTACH);
     attach.text(isc_spb_user_name, params.user.toUtf8());
     attach.text(isc_spb_password, params.password.toUtf8());
@@ -722,6 +731,9 @@ void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& 
             [&](ThrowStatusWrapper* st) { service->start(st, start.length(), start.buffer()); });
         const unsigned char items[] = {isc_info_svc_line};
         std::vector<unsigned char> results(16384);
+        bool completed = false;
+        QString failure;
+        QString lastLine;
         for (;;) {
             guarded([&](ThrowStatusWrapper* st) {
                 service->query(st, 0, nullptr, sizeof items, items,
@@ -737,8 +749,15 @@ void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& 
                     p += 2;
                     if (n > 0) {
                         gotLine = true;
+                        const QString line =
+                            QString::fromLocal8Bit(reinterpret_cast<const char*>(p), n);
+                        if (line.contains(QLatin1String(lastStep)))
+                            completed = true;
+                        if (line.contains(QLatin1String("ERROR:"), Qt::CaseSensitive))
+                            failure = line.trimmed();
+                        lastLine = line.trimmed();
                         if (progress)
-                            progress(QString::fromLocal8Bit(reinterpret_cast<const char*>(p), n));
+                            progress(line);
                     }
                     p += n;
                 } else if (item == isc_info_truncated || item == isc_info_data_not_ready ||
@@ -752,11 +771,62 @@ void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& 
                 break;
         }
         guarded([&](ThrowStatusWrapper* st) { service->detach(st); });
+        service = nullptr;
+        if (!failure.isEmpty())
+            throw Error(failure);
+        if (!completed)
+            throw Error(QStringLiteral("the service stopped before the end of its work (%1)")
+                            .arg(lastLine));
     } catch (...) {
-        service->release();
+        if (service)
+            service->release();
         throw;
     }
 }
+
+// The engine's restore asks on the terminal for the next part of a stream that ends early (on the
+// standard input when it is a terminal, else on the process's controlling terminal) and waits
+// there for an answer that nobody at a desktop gives. While the restore runs, the standard input
+// reads from /dev/null, and the process gives up its controlling terminal for good (a desktop
+// program has no use for it): the question then fails at once and the restore ends, reported as
+// incomplete above.
+class NoTerminal {
+public:
+    NoTerminal() {
+        const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (tty >= 0) {
+            // A session leader that gives its terminal up sends a hang-up to its own group.
+            struct sigaction ignore {};
+            struct sigaction previous {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGHUP, &ignore, &previous);
+            ::ioctl(tty, TIOCNOTTY);
+            ::sigaction(SIGHUP, &previous, nullptr);
+            ::close(tty);
+        }
+        const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (nothing < 0)
+            return;
+        saved_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (::dup2(nothing, STDIN_FILENO) < 0 && saved_ >= 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+        ::close(nothing);
+    }
+    ~NoTerminal() {
+        if (saved_ < 0)
+            return;
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+    NoTerminal(const NoTerminal&) = delete;
+    NoTerminal& operator=(const NoTerminal&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 } // namespace
 
@@ -767,7 +837,7 @@ void backupDatabase(const ServiceParams& params, const QString& databasePath,
     start.text(isc_spb_dbname, pathBytes(databasePath));
     start.text(isc_spb_bkp_file, pathBytes(backupPath));
     start.tag(isc_spb_verbose);
-    runService(params, start, progress);
+    runService(params, start, progress, "closing file, committing, and finishing");
 }
 
 void restoreDatabase(const ServiceParams& params, const QString& backupPath,
@@ -781,7 +851,8 @@ void restoreDatabase(const ServiceParams& params, const QString& backupPath,
     if (pageSize > 0)
         start.integer(isc_spb_res_page_size, pageSize);
     start.tag(isc_spb_verbose);
-    runService(params, start, progress);
+    NoTerminal noAnswer;
+    runService(params, start, progress, "finishing, closing, and going home");
 }
 
 } // namespace fb

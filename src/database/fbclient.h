@@ -68,7 +68,7 @@ struct ConnectionParams {
     int pageSize = 4096; // creation only
     // Creation only: the character set the file declares for text columns that name none, so
     // that every tool reads them right. Empty: none declared (NONE).
-    QString defaultCharset;
+    QString defaultCharset = QString();
 };
 
 class Attachment {
@@ -164,10 +164,14 @@ struct ServiceParams {
 };
 
 // Backs the database up into a backup file (gbak format) through the embedded service manager.
+// Throws when the service reports an error or stops before it has written the whole file.
 void backupDatabase(const ServiceParams& params, const QString& databasePath,
                     const QString& backupPath, const ServiceProgress& progress = {});
 // Restores a backup file into a new database file (fails when the target exists unless
-// replace is true).
+// replace is true). Throws when the service reports an error or stops before the end of the
+// stream, as it does quietly for a stream that is cut short. The engine would wait on the
+// terminal for the rest of such a stream: the process gives up its controlling terminal and,
+// while the restore runs, its standard input reads from /dev/null.
 void restoreDatabase(const ServiceParams& params, const QString& backupPath,
                      const QString& databasePath, bool replace,
                      const ServiceProgress& progress = {}, int pageSize = 4096);

@@ -9,7 +9,12 @@ namespace {
 class DialogChooser final : public FileChooser {
 public:
     QString openFile(QWidget* parent, const QString& title, const QStringList& filters) override {
-        QFileDialog dialog(nullptr, title);
+        return openFileIn(parent, title, filters, QString());
+    }
+
+    QString openFileIn(QWidget* parent, const QString& title, const QStringList& filters,
+                       const QString& folder) override {
+        QFileDialog dialog(nullptr, title, folder);
         keepOver(&dialog, parent);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);

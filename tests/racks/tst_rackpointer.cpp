@@ -29,8 +29,7 @@ const QString rackName = QStringLiteral("Grand casier");
 // The middle of the part of a cell that shows: a cell cut by the grid's edge is pressed where it
 // can be seen, not on the scroll bar beyond it.
 QPoint centreOf(racks::BottleGridView* grid, int row, int col) {
-    const QRect cell =
-        grid->visualRect(grid->model()->index(row, col)) & grid->viewport()->rect();
+    const QRect cell = grid->visualRect(grid->model()->index(row, col)) & grid->viewport()->rect();
     return grid->viewport()->mapToGlobal(cell.center());
 }
 
