@@ -8,6 +8,7 @@
 
 #include "platform/filechooser.h"
 #include "platform/uisink.h"
+#include "platform/windowkit.h"
 
 PathField::PathField(Mode mode, QWidget* parent)
     : QWidget(parent), mode_(mode), edit_(new QLineEdit(this)), browse_(new QToolButton(this)) {
@@ -35,7 +36,9 @@ void PathField::setText(const QString& path) {
 void PathField::browse() {
     const QString start = text().trimmed().isEmpty() ? initialFolder : text().trimmed();
     if (mode_ == Mode::Folder) {
-        QFileDialog dialog(this, browseTitle, start);
+        // Made apart from the window, so that the window's look stays out of the chooser.
+        QFileDialog dialog(nullptr, browseTitle, start);
+        keepOver(&dialog, this);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())

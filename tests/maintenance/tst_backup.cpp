@@ -324,6 +324,30 @@ private slots:
         QCOMPARE(form.repertoire->text(), path_cur);
         saveShot(form, language ? "TForm_save-en" : "TForm_save-fr");
     }
+
+    // The folder chooser is the toolkit's own window: the window's white captions stay out of it.
+    void browseKeepsTheChooserLook() {
+        Cellar c;
+        QVERIFY(c.ready);
+        TForm_save form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QStringList captionColours;
+        c.env.sink.onExec = [&](QDialog& dialog) {
+            dialog.show();
+            for (QLabel* label : dialog.findChildren<QLabel*>()) {
+                label->ensurePolished();
+                if (!label->text().isEmpty())
+                    captionColours << label->palette().color(label->foregroundRole()).name();
+            }
+            return int(QDialog::Rejected);
+        };
+        form.repertoire->browse();
+        QCOMPARE(c.env.sink.execClasses, QStringList{"QFileDialog"});
+        QVERIFY(!captionColours.isEmpty());
+        QVERIFY2(!captionColours.contains(QStringLiteral("#ffffff")),
+                 qPrintable(captionColours.join(u' ')));
+    }
 };
 
 QTEST_MAIN(tst_backup)
