@@ -27,6 +27,7 @@
 #include "database/starterset.h"
 #include "platform/headerlist.h"
 #include "platform/icons.h"
+#include "platform/textrows.h"
 #include "platform/waitcursor.h"
 #include "referencekit.h"
 
@@ -114,8 +115,12 @@ QLabel* buddyLabel(const char* name, QWidget* buddy) {
 TForm_admin::TForm_admin(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TForm_admin"));
     buildControls();
-    FormCreate();
+    // Scaled as it opens, browsing without the strip; the lists are filled afterwards, once, in
+    // their final font rather than laid out again for the window's look.
+    setTexts();
+    showStrip(false);
     styleWindow(this, designedSize, {}, [this] { LMDShapeButton2Click(); });
+    FormCreate();
     // Measured once the window's scaling has set the lists' final font: the dish types read
     // whole.
     liste_plats->resizeColumnToContents(0);
@@ -137,6 +142,8 @@ QWidget* TForm_admin::buildFilterPage() {
     filtre_appel = new QListWidget(page);
     filtre_appel->setObjectName(QStringLiteral("filtre_appel"));
     filtre_appel->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Thousands of names: laid out from one measured row.
+    useUniformTextRows(filtre_appel);
     starterSetButton = referenceButton("starterSet", page, "appellation");
 
     PopupMenu1 = new QMenu(this);
@@ -332,6 +339,10 @@ void TForm_admin::buildControls() {
     connect(Supprimer1, &QAction::triggered, this, &TForm_admin::Supprimer1Click);
     connect(starterSetButton, &QPushButton::clicked, this, &TForm_admin::starterSetClick);
     connect(select_platItems, &QButtonGroup::idClicked, this, &TForm_admin::cherche_plat);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (dishChoicesStale_ && PageControl1->currentWidget() == TabSheet2)
+            cherche_plat();
+    });
     connect(addDishButton, &QPushButton::clicked, this, &TForm_admin::Ajout_platClick);
     connect(removeDishButton, &QPushButton::clicked, this, &TForm_admin::supprime_platClick);
     connect(liste_annee, &QTreeWidget::itemClicked, this, &TForm_admin::liste_anneeClick);
@@ -389,7 +400,7 @@ void TForm_admin::FormCreate() {
     select_platItems->button(0)->setChecked(true);
     filling_ = false;
     filtre_appellation();
-    cherche_plat();
+    refreshDishChoices();
     showStrip(false);
     setBrowseStyle(true);
 }
@@ -436,7 +447,9 @@ void TForm_admin::fillLists() {
 
 void TForm_admin::loadRows() {
     rows_.clear();
+    dishMemos_.clear();
     suggestions_ = DishSuggestions();
+    suggestionsRead_ = false;
     // One walk of the table: the names for the filters, the dishes for the suggestions.
     FbQuery& query = Datamodule1->query_appel;
     query.close();
@@ -447,15 +460,35 @@ void TForm_admin::loadRows() {
                      .arg(anglais == 1 ? QStringLiteral("METS_US") : QStringLiteral("METS_FR")));
     query.open();
     rows_.reserve(query.recordCount());
+    dishMemos_.reserve(query.recordCount());
     for (int r = 0; r < query.recordCount(); ++r) {
         rows_.append({query.valueAt(r, 0).toInt(), query.valueAt(r, 1).toString().trimmed(),
                       query.valueAt(r, 2).toString().trimmed(),
                       query.valueAt(r, 3).toString().trimmed(),
                       query.valueAt(r, 4).toString().trimmed()});
-        suggestions_.addMemo(query.valueAt(r, 5).toString());
+        dishMemos_ << query.valueAt(r, 5).toString();
     }
     query.close();
-    suggestions_.finish();
+    names_ = rankNames(rows_);
+}
+
+const DishSuggestions& TForm_admin::suggestions() const {
+    // The dish memos are read with the names, but only the dish page offers what they name:
+    // the window opens without working through them.
+    if (!suggestionsRead_) {
+        for (const QString& memo : dishMemos_)
+            suggestions_.addMemo(memo);
+        suggestions_.finish();
+        suggestionsRead_ = true;
+    }
+    return suggestions_;
+}
+
+void TForm_admin::refreshDishChoices() {
+    if (PageControl1->currentWidget() == TabSheet2)
+        cherche_plat();
+    else
+        dishChoicesStale_ = true;
 }
 
 QString TForm_admin::filterValue(QComboBox* filter) const {
@@ -471,7 +504,7 @@ void TForm_admin::filtre_appellation() {
     const QString selected = selectedName();
     filling_ = true;
     filtre_appel->clear();
-    filtre_appel->addItems(filteredNames(rows_, filterValue(filtre_pays),
+    filtre_appel->addItems(filteredNames(rows_, names_, filterValue(filtre_pays),
                                          filterValue(filtre_region), filterValue(filtre_coul)));
     filling_ = false;
     if (!selected.isEmpty())
@@ -738,8 +771,9 @@ void TForm_admin::Supprimer1Click() {
 
 void TForm_admin::cherche_plat() {
     const int kind = std::max(0, select_platItems->checkedId());
+    dishChoicesStale_ = false;
     liste_des_plats->clear();
-    liste_des_plats->addItems(suggestions_.kinds[size_t(kind)]);
+    liste_des_plats->addItems(suggestions().kinds[size_t(kind)]);
     liste_des_plats->setCurrentIndex(-1);
     liste_des_plats->clearEditText();
 }
@@ -901,7 +935,7 @@ void TForm_admin::starterSetClick() {
         return;
     }
     filtre_appellation();
-    cherche_plat();
+    refreshDishChoices();
     err(byLanguage(QStringLiteral("Jeu de départ ajouté : %1 appellations nouvelles, %2 "
                                   "complétées, %3 maturités."),
                    QStringLiteral("Starter set added: %1 new appellations, %2 completed, %3 "
