@@ -18,9 +18,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <functional>
-#include <QStringList>
 #include <optional>
 
 // 0-based line of cell (row, col, level) in the map of a rack of rows x cols x levels;
@@ -75,6 +75,9 @@ public:
 
     int freeCount() const;
     QList<Cell> freeCells() const; // in map order
+
+    // The same dimensions and the same lines.
+    friend bool operator==(const CellMap&, const CellMap&) = default;
 
 private:
     int rows_ = 0;
