@@ -21,10 +21,12 @@
 #include "database/Udata.h"
 #include "database/database.h"
 #include "download.h"
+#include "history.h"
 #include "optimise.h"
 #include "platform/datagrid.h"
 #include "platform/registry.h"
 #include "platform/uisink.h"
+#include "racks.h"
 #include "rawfetch.h"
 #include "refmerge.h"
 #include "reference.h"
@@ -73,6 +75,8 @@ const QString rawLivreSql = QStringLiteral("select "
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--history-memory") == 0)
+        return historyMemoryProbe(QString::fromLocal8Bit(argv[2]));
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("wines"), QStringLiteral("Wines in the synthetic cellar."),
@@ -80,7 +84,8 @@ int main(int argc, char* argv[]) {
     parser.addOption(
         {QStringLiteral("only"),
          QStringLiteral("Comma-separated sections to run: query, export, import, livre, stats, "
-                        "appellation, pairing, choixv, optimise, refmerge, download, startup."),
+                        "appellation, pairing, choixv, optimise, refmerge, download, racks, history, "
+                        "startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());
@@ -268,13 +273,18 @@ if (wanted("livre")) {
 
 if (!runReferenceBench(module, path, wanted))
     return 1;
-// These write to the cellar (repairs, 3,000 appellations), so they come after the sections that
-// time reading it.
+// These write to the cellar (repairs, 3,000 appellations, racks and bottles moved), so they come
+// after the sections that time reading it.
 if (wanted("optimise") && !benchOptimise(module, path, wines))
     return 1;
 if (wanted("refmerge") && !benchReferenceMerge(module, dir.path(), 3000))
     return 1;
 if (wanted("download") && !benchDownload(128))
+    return 1;
+if (wanted("racks") && benchRacks(module, path, dir.path()) != 0)
+    return 1;
+// The histories' last figure adds consumptions up to 100,000: it comes last.
+if (wanted("history") && !runHistoryBench(path, wines))
     return 1;
 
 setUiSink(nullptr);

@@ -7,10 +7,11 @@
 #include <QLocale>
 #include <QScreen>
 #include <QStandardPaths>
+#include <cmath>
 
 #include "base/Uglobale.h"
-#include "platform/uisink.h"
 #include "base/vocabulary.h"
+#include "platform/uisink.h"
 
 namespace {
 
@@ -134,4 +135,8 @@ bool ouvre(QFile& file) {
     if (file.isOpen())
         file.close();
     return file.open(QIODevice::ReadOnly | QIODevice::Text);
+}
+
+qint64 priceCents(double unitPrice) {
+    return std::llround(unitPrice * 100.0);
 }

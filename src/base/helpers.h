@@ -28,6 +28,10 @@ QString deuxcar(const QString& number);
 int scale(int a);
 // Currency symbol of the user's regional settings.
 QString new_devise();
+// A unit price in whole cents. Prices are stored in single precision (19.99 reads back as
+// 19.9899997...): a total of price x quantity over many bottles adds each price in cents, so
+// 120,000 bottles at 19.99 come to 2,398,800.00 and not 2,398,799.97.
+qint64 priceCents(double unitPrice);
 
 // The per-user application-data folder (the roaming application-data folder of the design);
 // empty when the system does not know one.

@@ -10,7 +10,7 @@
 // The names the roof registers; one per window that a lower floor opens.
 namespace opener {
 inline constexpr const char* statistics = "stat";           // TForm_stat
-inline constexpr const char* rackView = "emplacement";      // TForm_emplacement
+inline constexpr const char* rackView = "emplacement";      // TForm_zoomcasier
 inline constexpr const char* rackManagement = "location";   // TForm_location
 inline constexpr const char* purchaseList = "achat";        // TForm_achat
 inline constexpr const char* purchaseView = "zoomachat";    // TForm_Zoomachat

@@ -651,7 +651,9 @@ void TForm_livre::Supprimer1Click() {
     FbQuery& query = Datamodule1->query_livre;
     if (query.recordCount() == 0)
         return;
-    // A plain click selects the row it lands on, so one selected row is the current wine.
+    // A plain click marks the row it lands on, so one marked row is usually the current wine;
+    // but the current row can move without marking (Ctrl and the arrow keys), and then the
+    // marked row is the one the user chose.
     const QList<int> marked = liste_vins->markedRows();
     const bool several = marked.size() > 1;
     const QString question = several
@@ -663,7 +665,7 @@ void TForm_livre::Supprimer1Click() {
         return;
 
     QList<int> keys;
-    if (several) {
+    if (!marked.isEmpty()) {
         for (const int row : marked)
             keys << query.valueAt(row, QStringLiteral("CLE")).toInt();
     } else {

@@ -142,10 +142,11 @@ Report livreReport(const FbQuery& query, bool shortReport, const RackLevels& lev
     report.amounts = {{QStringLiteral("QUANTITE"), 0}};
 
     const QString currency = report.variables.value(QStringLiteral("imp_currency"));
-    double value = 0;
+    qint64 cents = 0;
     for (int r = 0; r < query.recordCount(); ++r) {
         const double quantity = query.valueAt(r, QStringLiteral("QUANTITE")).toDouble();
-        value += query.valueAt(r, QStringLiteral("PRIX_ACHAT")).toDouble() * quantity;
+        cents += priceCents(query.valueAt(r, QStringLiteral("PRIX_ACHAT")).toDouble()) *
+                 query.valueAt(r, QStringLiteral("QUANTITE")).toLongLong();
         ReportRow row;
         row.amounts = {quantity};
         if (shortReport) {
@@ -202,8 +203,9 @@ Report livreReport(const FbQuery& query, bool shortReport, const RackLevels& lev
                           ReportColumn::share(QString(), 1.4),
                           ReportColumn::mm(QString(), 24, right)};
     }
-    report.summary = {
-        QStringLiteral("[imp_total0] [Count]"), QStringLiteral("[imp_total1] [Sum:QUANTITE]"),
-        QStringLiteral("[imp_total2] ") + amount(value) + QStringLiteral(" [imp_currency]")};
+    report.summary = {QStringLiteral("[imp_total0] [Count]"),
+                      QStringLiteral("[imp_total1] [Sum:QUANTITE]"),
+                      QStringLiteral("[imp_total2] ") + amount(cents / 100.0) +
+                          QStringLiteral(" [imp_currency]")};
     return report;
 }

@@ -26,7 +26,11 @@ TDatamodule1::TDatamodule1()
     query_livre.setFilter(Query_livreFilterRecord);
     query_livre.setAfterOpen(prepareLivreSearch);
     query_achat.setFilter(query_achatFilterRecord);
+    query_achat.setAfterOpen(prepareHistorySearch);
+    query_achat.setShareEqualMemos(true);
     query_conso.setFilter(query_consoFilterRecord);
+    query_conso.setAfterOpen(prepareHistorySearch);
+    query_conso.setShareEqualMemos(true);
     query_livre.setSql(QStringLiteral("select * from VTRO_CAVE order by couleur asc,region asc,millesime asc"));
     query_stat.setSql(QStringLiteral(
         "select CAST(REGION AS VARCHAR(50)) as COL1,COULEUR as COL2,Count(*) as CPT,sum(QUANTITE) as "

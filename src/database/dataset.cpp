@@ -362,11 +362,21 @@ FbQuery::SearchColumn& FbQuery::searchColumn(int c, int from, int width) const {
         // upper-cased, goes into one ISO 8859-1 buffer (the database's character set), each
         // followed by a zero byte that no search text holds.
         column->whole = true;
+        // Rows whose memo is one shared copy (see open) share one segment.
+        QHash<const QChar*, int> segments;
         for (size_t r = 0; r < rows_.size(); ++r) {
             const QVariant& v = rows_[r][c];
             if (v.isNull())
                 continue;
             const QString raw = v.toString();
+            if (shareMemos_ && !raw.isEmpty()) {
+                const auto known = segments.constFind(raw.constData());
+                if (known != segments.constEnd()) {
+                    column->ids[r] = known.value();
+                    continue;
+                }
+                segments.insert(raw.constData(), static_cast<int>(column->starts.size()));
+            }
             column->ids[r] = static_cast<int>(column->starts.size());
             column->starts.push_back(column->text.size());
             const qsizetype at = column->text.size();
@@ -513,6 +523,9 @@ void FbQuery::open() {
             int last = -1;
         };
         std::vector<Distinct> distinct(static_cast<size_t>(n));
+        // Memos repeat too, if less: every consumption of a wine carries the wine's remarks.
+        // Equal memos share one copy, which the memo's search index then reads once.
+        std::vector<QHash<QString, QVariant>> memos(static_cast<size_t>(n));
         std::vector<bool> shortText(static_cast<size_t>(n));
         for (int c = 0; c < n; ++c)
             shortText[static_cast<size_t>(c)] = st.isShortText(c);
@@ -527,7 +540,15 @@ void FbQuery::open() {
                 const auto u = static_cast<size_t>(c);
                 SearchColumn& column = *columns[u];
                 if (memo[u]) {
-                    row << st.value(c);
+                    QVariant value = st.value(c);
+                    if (shareMemos_ && !value.isNull()) {
+                        const QString text = value.toString();
+                        auto known = memos[u].constFind(text);
+                        if (known == memos[u].constEnd())
+                            known = memos[u].insert(text, value);
+                        value = known.value();
+                    }
+                    row << value;
                     continue;
                 }
                 if (skip[u] || !shortText[u]) {
@@ -766,6 +787,23 @@ QStringList FbQuery::distinctSlices(const QString& field, int from, int width,
     for (const auto& [row, id] : byFirst)
         sets << column.original[static_cast<size_t>(id)];
     return sets;
+}
+
+std::pair<QDate, QDate> FbQuery::dateRange(const QString& field) const {
+    std::pair<QDate, QDate> range;
+    const int c = fieldIndex(field);
+    if (c < 0)
+        return range;
+    for (const QVariantList& row : rows_) {
+        const QDate d = row[c].toDate();
+        if (!d.isValid())
+            continue;
+        if (!range.first.isValid() || d < range.first)
+            range.first = d;
+        if (!range.second.isValid() || d > range.second)
+            range.second = d;
+    }
+    return range;
 }
 
 double FbQuery::sum(const QString& name) const {

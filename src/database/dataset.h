@@ -8,12 +8,14 @@
 // FbQuery holds the rows of one SELECT in memory, applies its record filter in memory, and is
 // walked and located like a table. Pictures are never fetched by a query.
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "fbclient.h"
@@ -148,10 +150,17 @@ public:
 
     // Sum of a numeric field over the visible rows.
     double sum(const QString& name) const;
+    // The earliest and latest date of a date field over every row read, whatever the filter
+    // shows; invalid dates when no row has one.
+    std::pair<QDate, QDate> dateRange(const QString& field) const;
 
     // Builds the search index of a memo column (or of its lines' slice [from, from + width))
     // now rather than at the first search that needs it.
     void prepareSearch(const QString& field, int from = -1, int width = 0);
+    // Equal memos of different rows kept as one copy (and searched once): for the histories,
+    // where every consumption of a wine repeats the wine's remarks. Off by default, since
+    // looking each memo up costs time where memos rarely repeat.
+    void setShareEqualMemos(bool share) { shareMemos_ = share; }
     // Runs after every open, before the filter is applied (to prepare searches).
     void setAfterOpen(std::function<void(FbQuery&)> afterOpen) { afterOpen_ = std::move(afterOpen); }
 
@@ -176,8 +185,8 @@ private:
         std::vector<int> ids; // per row, -1 for null
         std::vector<QString> distinct; // upper-cased
         std::vector<QString> original; // as stored, for short texts and slices
-        // Whole memos: ids number the rows that have one; their upper-cased texts lie in one
-        // buffer, row after row, from starts[id].
+        // Whole memos: ids number the texts of the rows that have one (rows sharing one copy
+        // of a memo share its id); the upper-cased texts lie in one buffer, from starts[id].
         bool whole = false;
         QByteArray text;
         std::vector<qsizetype> starts;
@@ -198,6 +207,7 @@ private:
     QVariantList params_;
     bool active_ = false;
     bool filtered_ = false;
+    bool shareMemos_ = false;
     Filter filter_;
     QStringList names_;
     QHash<QString, int> index_;

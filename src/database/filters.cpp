@@ -96,6 +96,14 @@ void prepareLivreSearch(FbQuery& query) {
     query.prepareSearch(QStringLiteral("PLACE"), slice.from, slice.width);
 }
 
+void prepareHistorySearch(FbQuery& query) {
+    for (const QString& memo : {QStringLiteral("REMARQUE"), QStringLiteral("REMARQUE_ACHAT"),
+                                QStringLiteral("REMARQUE_CONSO")}) {
+        if (query.fieldIndex(memo) >= 0)
+            query.prepareSearch(memo);
+    }
+}
+
 bool Query_livreFilterRecord(const RecordView& record) {
     const QString& all = lib_toutes[anglais];
     bool accept = true;

@@ -20,6 +20,9 @@ PlaceSlice livrePlaceSlice();
 // that the first letter typed costs no more than the next ones.
 void prepareLivreSearch(FbQuery& query);
 
+// The same for the purchase and consumption lists: the search text also looks in their remarks.
+void prepareHistorySearch(FbQuery& query);
+
 // The cellar book's criteria, to tell whether a change can only hide more wines.
 struct LivreCriteria {
     QString colour, appellation, cellar, search;

@@ -26,5 +26,6 @@ struct TableDef {
 const std::vector<TableDef>& schemaTables();
 const TableDef& tableDef(const QString& name);
 
-// The statements that build a new database, in the order they run: tables, generators, triggers.
+// The statements that build a new database, in the order they run: tables, generators, triggers,
+// then the indexes VTRO_CAVE_INDICE_ACHETE and VTRO_CONSUME_INDICE_ACHETE on the purchase links.
 QStringList creationStatements();

@@ -1,11 +1,13 @@
 #include "datagrid.h"
 
 #include <QAbstractItemModel>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -240,6 +242,29 @@ void DataGrid::setColumnPixelWidth(int column, int pixels) {
     applyColumns();
 }
 
+void DataGrid::widenToContents(int sampleRows) {
+    if (!model_)
+        return;
+    const QFontMetrics titles(header_->font());
+    const QFontMetrics cells(view_->font());
+    // Room for the cell margins and, in a title, the sort mark.
+    const int cellPadding = 2 * view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const int titlePadding = cellPadding + 14;
+    const int rows = std::min(model_->rowCount(), std::max(0, sampleRows));
+    for (int i = 1; i < columns_.size(); ++i) {
+        Column& c = columns_[i];
+        if (c.logical < 0)
+            continue;
+        int wanted = titles.horizontalAdvance(c.title) + titlePadding;
+        for (int row = 0; row < rows; ++row) {
+            const QString text = model_->index(row, c.logical).data(Qt::DisplayRole).toString();
+            wanted = std::max(wanted, cells.horizontalAdvance(text) + cellPadding);
+        }
+        c.width = std::max(c.width, wanted);
+    }
+    applyColumns();
+}
+
 int DataGrid::sortState(int column) const {
     return column >= 0 && column < columns_.size() ? columns_[column].sortState : sortNone;
 }
@@ -372,27 +397,24 @@ QString DataGrid::layoutKey(const QString& listName) {
 }
 
 void DataGrid::saveLayout(const QString& listName) const {
-    const QString path = layoutKey(listName);
-    // Values of columns the grid no longer has must not survive the save.
-    registry::deleteKey(path);
-    registry::Key key;
-    if (!key.open(path, true))
-        return;
     const QString titleFont = header_->font().toString();
     const QString dataFont = view_->font().toString();
-    key.writeString(QStringLiteral("Count"), QString::number(columns_.size()));
+    // Values of columns the grid no longer has must not survive the save.
+    QList<std::pair<QString, QString>> values;
+    values.append({QStringLiteral("Count"), QString::number(columns_.size())});
     for (int i = 0; i < columns_.size(); ++i) {
         const Column& c = columns_[i];
         const QString n = QString::number(i);
         const int width = i == 0 ? 0 : c.width;
-        key.writeString(n, QStringLiteral("%1,%2,%3,R").arg(c.field).arg(width).arg(c.title));
-        key.writeString(n + QStringLiteral("_Title"), titleFont);
-        key.writeString(n + QStringLiteral("_Data"), dataFont);
-        key.writeString(n + QStringLiteral("_Sort"),
-                        QStringLiteral("%1,%2").arg(c.sortState).arg(c.sortState ? 1 : 0));
+        values.append({n, QStringLiteral("%1,%2,%3,R").arg(c.field).arg(width).arg(c.title)});
+        values.append({n + QStringLiteral("_Title"), titleFont});
+        values.append({n + QStringLiteral("_Data"), dataFont});
+        values.append({n + QStringLiteral("_Sort"),
+                       QStringLiteral("%1,%2").arg(c.sortState).arg(c.sortState ? 1 : 0)});
         if (sumFields_.contains(c.field, Qt::CaseInsensitive))
-            key.writeString(n + QStringLiteral("_Footer"), QStringLiteral("Sum"));
+            values.append({n + QStringLiteral("_Footer"), QStringLiteral("Sum")});
     }
+    registry::replaceKey(layoutKey(listName), values);
 }
 
 std::optional<SavedGridLayout> DataGrid::readSavedLayout(const QString& listName) {

@@ -68,6 +68,9 @@ public:
     void setColumnTitle(int column, const QString& title);
     void setColumnWidth(int column, int designedWidth);
     void setColumnPixelWidth(int column, int pixels); // a width read back from a saved layout
+    // Widens each shown column whose title, or the text of one of its first `sampleRows` rows,
+    // does not fit (a designed width meant for a smaller font); no column is narrowed.
+    void widenToContents(int sampleRows);
 
     int sortState(int column) const;
     // A mark other than sortNone clears the marks of every other column.

@@ -11,8 +11,8 @@ const QString kGridRoot = QStringLiteral("Software\\Vintrelo\\Grid\\");
 const QChar kSeparator = QLatin1Char('|');
 constexpr int kTextRole = Qt::UserRole;
 
-// Texts compare run by run, digits by value, so "Casier 9" comes before "Casier 10" whatever
-// the collation library of the system can do.
+} // namespace
+
 int naturalCompare(const QString& a, const QString& b) {
     qsizetype i = 0;
     qsizetype j = 0;
@@ -44,6 +44,8 @@ int naturalCompare(const QString& a, const QString& b) {
     return (i < a.size()) - (j < b.size());
 }
 
+namespace {
+
 // Rack rows, quantities and years sort by value; other texts naturally.
 class LineItem : public QTreeWidgetItem {
 public:
@@ -63,11 +65,14 @@ public:
     }
 };
 
-void fillItem(QTreeWidgetItem* item, const QString& line, int columns) {
-    const QStringList cells = line.split(kSeparator);
+void fillCells(QTreeWidgetItem* item, const QStringList& cells, const QString& line, int columns) {
     for (int c = 0; c < columns; ++c)
         item->setText(c, c < cells.size() ? cells[c] : QString());
     item->setData(0, kTextRole, line);
+}
+
+void fillItem(QTreeWidgetItem* item, const QString& line, int columns) {
+    fillCells(item, line.split(kSeparator), line, columns);
 }
 
 } // namespace
@@ -105,6 +110,13 @@ void HeaderList::setColumnWidths(const QList<int>& designedWidths) {
 int HeaderList::addLine(const QString& line) {
     auto* item = new LineItem;
     fillItem(item, line, columnCount());
+    addTopLevelItem(item);
+    return indexOfTopLevelItem(item);
+}
+
+int HeaderList::addCells(const QStringList& cells) {
+    auto* item = new LineItem;
+    fillCells(item, cells, cells.join(kSeparator), columnCount());
     addTopLevelItem(item);
     return indexOfTopLevelItem(item);
 }

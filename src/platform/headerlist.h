@@ -8,6 +8,10 @@
 #include <QTreeWidget>
 #include <functional>
 
+// Texts compared run by run, digits by value, so "Casier 9" comes before "Casier 10" whatever
+// the collation library of the system can do; letters by collation, case folded.
+int naturalCompare(const QString& a, const QString& b);
+
 class HeaderList : public QTreeWidget {
     Q_OBJECT
 public:
@@ -22,6 +26,8 @@ public:
 
     // Appends a line; missing cells stay empty, extra cells are dropped.
     int addLine(const QString& line);
+    // Appends a line of cells given one by one, for texts that may hold a "|" themselves.
+    int addCells(const QStringList& cells);
     int lineCount() const;
     QString lineText(int line) const; // the cells joined by "|", as added
     QString cellText(int line, int column) const;

@@ -118,6 +118,20 @@ void deleteKey(const QString& keyPath) {
     s->sync();
 }
 
+void replaceKey(const QString& keyPath, const QList<std::pair<QString, QString>>& values) {
+    const QString group = groupOf(keyPath);
+    if (group.isEmpty())
+        return;
+    Store s;
+    const QVariant sameNamedValue = s->contains(group) ? s->value(group) : QVariant();
+    s->remove(group);
+    if (sameNamedValue.isValid())
+        s->setValue(group, sameNamedValue);
+    for (const auto& [name, value] : values)
+        s->setValue(fullName(group, name), value);
+    s->sync();
+}
+
 bool Key::open(const QString& keyPath, bool create) {
     path_.clear();
     const QString group = groupOf(keyPath);

@@ -5,9 +5,11 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 namespace registry {
 
@@ -20,6 +22,9 @@ void setSettingsFile(const QString& path);
 bool keyExists(const QString& keyPath);
 // Deletes the key with all its values and sub-keys.
 void deleteKey(const QString& keyPath);
+// Replaces the key (values and sub-keys) with these string values, flushed once: a list's
+// layout is some forty values, and a flush per value made closing a list take most of a second.
+void replaceKey(const QString& keyPath, const QList<std::pair<QString, QString>>& values);
 
 class Key {
 public:

@@ -16,7 +16,18 @@ struct Band {
     BandKind kind;
     QStringList texts; // the cells of a data line, the lines of the summary, else one text
     qreal height = 0;
+    QString details;       // a data line's detail lines, joined by line breaks
+    qreal cellsHeight = 0; // a data line's cells, above its details
 };
+
+QString detailText(const QStringList& details) {
+    QStringList kept;
+    for (const QString& line : details) {
+        if (!line.trimmed().isEmpty())
+            kept << line;
+    }
+    return kept.join(QLatin1Char('\n'));
+}
 
 std::vector<ReportRow> collectRows(const Report& report) {
     if (!report.nextRow)
@@ -158,7 +169,7 @@ private:
     }
 
     void addTextBand(BandKind kind, const QString& t, const QFont& font) {
-        body_.push_back({kind, {t}, measure(font, t, width_ - 2 * padX_) + 2 * padY_});
+        body_.push_back({kind, {t}, measure(font, t, width_ - 2 * padX_) + 2 * padY_, {}, 0});
     }
 
     void addDataBand(const ReportRow& row) {
@@ -167,8 +178,15 @@ private:
             tallest = std::max(tallest, measure(base_, row.cells[c], columnW_[c] - 2 * padX_,
                                                 int(r_.columns[c].alignment)));
         }
-        body_.push_back({BandKind::Data, row.cells, tallest + 2 * padY_});
+        const QString details = detailText(row.details);
+        const qreal detailsHeight =
+            details.isEmpty() ? 0 : measure(base_, details, width_ - 2 * padX_ - detailIndent());
+        body_.push_back(
+            {BandKind::Data, row.cells, tallest + detailsHeight + 2 * padY_, details, tallest});
     }
+
+    // Detail lines start under the second column, so that the first column's values stand out.
+    qreal detailIndent() const { return columnX_.size() > 1 ? columnX_[1] : 0; }
 
     void buildBody() {
         size_t i = 0;
@@ -270,6 +288,13 @@ private:
                                   band.height - 2 * padY_);
                 p_.drawText(cell, int(r_.columns[c].alignment) | Qt::AlignTop | Qt::TextWordWrap,
                             band.texts[c]);
+            }
+            if (!band.details.isEmpty()) {
+                const qreal indent = detailIndent();
+                p_.drawText(QRectF(indent + padX_, y + padY_ + band.cellsHeight,
+                                   width_ - indent - 2 * padX_,
+                                   band.height - band.cellsHeight - 2 * padY_),
+                            Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, band.details);
             }
             p_.setPen(line(0.1, QColor(0xc8, 0xc8, 0xc8)));
             p_.drawLine(QPointF(0, y + band.height), QPointF(width_, y + band.height));

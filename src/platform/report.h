@@ -34,6 +34,9 @@ struct ReportColumn {
 struct ReportRow {
     QStringList cells;     // one per column; "\n" starts a new line, long texts wrap
     QList<double> amounts; // values totalled for the report's amounts, in the same order
+    // Lines printed under the cells across the whole width (a record on several lines: the
+    // domain and its owner, a place and a remark); empty lines are left out, long ones wrap.
+    QStringList details = {};
 };
 
 // A value totalled over the rows, printed with this many decimals.

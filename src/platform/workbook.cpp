@@ -17,20 +17,70 @@ QByteArray cellText(const QString& text) {
     return text.left(max_cell_text).toUtf8();
 }
 
-// A sheet name the format accepts: at most 31 characters, none of []:*?/\ .
-QByteArray sheetNameOf(const QString& name) {
-    QString clean = name;
-    for (QChar& c : clean) {
-        if (QStringLiteral("[]:*?/\\").contains(c))
-            c = QLatin1Char('_');
-    }
-    return clean.left(LXW_SHEETNAME_MAX).toUtf8();
+bool takenName(const QString& name, const QStringList& taken) {
+    return name.compare(QLatin1String("History"), Qt::CaseInsensitive) == 0 ||
+           taken.contains(name, Qt::CaseInsensitive);
 }
 
 } // namespace
 
+QString validSheetName(const QString& wanted, const QStringList& taken) {
+    QString clean = wanted;
+    for (QChar& c : clean) {
+        if (QStringLiteral("[]:*?/\\").contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    while (clean.startsWith(QLatin1Char('\'')))
+        clean.remove(0, 1);
+    while (clean.endsWith(QLatin1Char('\'')))
+        clean.chop(1);
+    if (clean.trimmed().isEmpty())
+        clean = QStringLiteral("Sheet");
+    auto fitted = [](const QString& base, const QString& suffix) {
+        QString head = base.left(LXW_SHEETNAME_MAX - suffix.size());
+        // A cut may leave an apostrophe at the end, which the format refuses there.
+        while (suffix.isEmpty() && head.endsWith(QLatin1Char('\'')))
+            head.chop(1);
+        return head + suffix;
+    };
+    QString name = fitted(clean, QString());
+    for (int n = 2; takenName(name, taken); ++n)
+        name = fitted(clean, QStringLiteral(" (%1)").arg(n));
+    return name;
+}
+
+QString columnName(int column) {
+    QString name;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
+}
+
+int rgbFromBgr(int bgr) {
+    return ((bgr & 0xff) << 16) | (bgr & 0xff00) | ((bgr >> 16) & 0xff);
+}
+
 Workbook::Workbook(const QString& path, const QString& sheetName, const QString& dateFormat)
-    : path_(QFileInfo(path).absoluteFilePath()), dateFormat_(dateFormat) {
+    : dateFormat_(dateFormat) {
+    start(path);
+    if (!book_)
+        return;
+    const QByteArray name = validSheetName(sheetName, {}).toUtf8();
+    sheet_ = workbook_add_worksheet(book_, name.constData());
+    if (!sheet_) {
+        fail(QStringLiteral("the worksheet \"%1\" could not be added").arg(sheetName));
+        broken_ = true;
+        return;
+    }
+    sheetNames_ << QString::fromUtf8(name);
+}
+
+Workbook::Workbook(const QString& path) : dateFormat_(QStringLiteral("dd/mm/yyyy")) {
+    start(path);
+}
+
+void Workbook::start(const QString& path) {
+    path_ = QFileInfo(path).absoluteFilePath();
     const QFileInfo target(path_);
     // Reserve a name of our own next to the target; libxlsxwriter writes it at save().
     QTemporaryFile reserve(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
@@ -49,16 +99,10 @@ Workbook::Workbook(const QString& path, const QString& sheetName, const QString&
         fail(QStringLiteral("the workbook could not be started"));
         return;
     }
-    const QByteArray name = sheetNameOf(sheetName);
-    sheet_ = workbook_add_worksheet(book_, name.isEmpty() ? nullptr : name.constData());
-    if (!sheet_) {
-        fail(QStringLiteral("the worksheet \"%1\" could not be added").arg(sheetName));
-        return;
-    }
     bold_ = workbook_add_format(book_);
     format_set_bold(bold_);
     date_ = workbook_add_format(book_);
-    format_set_num_format(date_, dateFormat.toUtf8().constData());
+    format_set_num_format(date_, dateFormat_.toUtf8().constData());
 }
 
 Workbook::~Workbook() {
@@ -73,14 +117,77 @@ void Workbook::fail(const QString& text) {
         error_ = text;
 }
 
+QString Workbook::addSheet(const QString& wanted) {
+    if (!isValid())
+        return {};
+    QString name = validSheetName(wanted, sheetNames_);
+    QByteArray utf8 = name.toUtf8();
+    // The library has the last word; a name it still refuses gives way to a plain numbered one
+    // rather than to a workbook that stops half written.
+    if (workbook_validate_sheet_name(book_, utf8.constData()) != LXW_NO_ERROR) {
+        name = validSheetName(QStringLiteral("Sheet %1").arg(sheetNames_.size() + 1), sheetNames_);
+        utf8 = name.toUtf8();
+    }
+    sheet_ = workbook_add_worksheet(book_, utf8.constData());
+    if (!sheet_) {
+        fail(QStringLiteral("the worksheet \"%1\" could not be added").arg(wanted));
+        broken_ = true;
+        return {};
+    }
+    sheetNames_ << name;
+    return name;
+}
+
+lxw_format* Workbook::format(const CellStyle& style) {
+    if (style == CellStyle{})
+        return nullptr;
+    for (const auto& [known, format] : formats_)
+        if (known == style)
+            return format;
+    lxw_format* f = workbook_add_format(book_);
+    if (style.bold)
+        format_set_bold(f);
+    if (style.fontColour >= 0)
+        format_set_font_color(f, static_cast<lxw_color_t>(style.fontColour));
+    if (style.fill >= 0) {
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, static_cast<lxw_color_t>(style.fill));
+    }
+    if (style.wrap) {
+        format_set_text_wrap(f);
+        format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+    }
+    if (style.border)
+        format_set_border(f, LXW_BORDER_THIN);
+    if (style.centred) {
+        format_set_align(f, LXW_ALIGN_CENTER);
+        format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    }
+    formats_.emplace_back(style, f);
+    return f;
+}
+
 void Workbook::setColumnWidth(int column, double width) {
-    if (isValid())
-        worksheet_set_column(sheet_, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column),
+    setColumnWidths(column, column, width);
+}
+
+void Workbook::setColumnWidths(int first, int last, double width) {
+    if (writable())
+        worksheet_set_column(sheet_, static_cast<lxw_col_t>(first), static_cast<lxw_col_t>(last),
                              width, nullptr);
 }
 
+void Workbook::setRowHeight(int row, double height) {
+    setRowHeight(row, height, CellStyle{});
+}
+
+void Workbook::setRowHeight(int row, double height, const CellStyle& rowStyle) {
+    if (writable())
+        worksheet_set_row(sheet_, static_cast<lxw_row_t>(row), height, format(rowStyle));
+}
+
 void Workbook::writeTitles(int row, const QStringList& titles) {
-    if (!isValid())
+    if (!writable())
         return;
     for (int c = 0; c < titles.size(); ++c)
         worksheet_write_string(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(c),
@@ -88,11 +195,29 @@ void Workbook::writeTitles(int row, const QStringList& titles) {
 }
 
 void Workbook::writeText(int row, int column, const QString& text) {
-    if (!isValid() || text.isEmpty())
+    writeText(row, column, text, CellStyle{});
+}
+
+void Workbook::writeText(int row, int column, const QString& text, const CellStyle& style) {
+    if (!writable())
         return;
+    if (text.isEmpty()) {
+        if (!(style == CellStyle{}))
+            writeBlank(row, column, style);
+        return;
+    }
     const lxw_error e =
         worksheet_write_string(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                               cellText(text).constData(), nullptr);
+                               cellText(text).constData(), format(style));
+    if (e != LXW_NO_ERROR)
+        fail(QString::fromUtf8(lxw_strerror(e)));
+}
+
+void Workbook::writeBlank(int row, int column, const CellStyle& style) {
+    if (!writable())
+        return;
+    const lxw_error e = worksheet_write_blank(sheet_, static_cast<lxw_row_t>(row),
+                                              static_cast<lxw_col_t>(column), format(style));
     if (e != LXW_NO_ERROR)
         fail(QString::fromUtf8(lxw_strerror(e)));
 }
@@ -102,16 +227,32 @@ void Workbook::writeInteger(int row, int column, qint64 value) {
 }
 
 void Workbook::writeDouble(int row, int column, double value) {
-    if (!isValid())
+    writeNumber(row, column, value, CellStyle{});
+}
+
+void Workbook::writeNumber(int row, int column, double value, const CellStyle& style) {
+    if (!writable())
         return;
-    const lxw_error e = worksheet_write_number(sheet_, static_cast<lxw_row_t>(row),
-                                               static_cast<lxw_col_t>(column), value, nullptr);
+    const lxw_error e = worksheet_write_number(
+        sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value, format(style));
+    if (e != LXW_NO_ERROR)
+        fail(QString::fromUtf8(lxw_strerror(e)));
+}
+
+void Workbook::writeFormula(int row, int column, const QString& formula, double value,
+                            const CellStyle& style) {
+    if (!writable())
+        return;
+    const QByteArray text = formula.toUtf8();
+    const lxw_error e = worksheet_write_formula_num(sheet_, static_cast<lxw_row_t>(row),
+                                                    static_cast<lxw_col_t>(column),
+                                                    text.constData(), format(style), value);
     if (e != LXW_NO_ERROR)
         fail(QString::fromUtf8(lxw_strerror(e)));
 }
 
 void Workbook::writeDate(int row, int column, const QDate& date) {
-    if (!isValid() || !date.isValid())
+    if (!writable() || !date.isValid())
         return;
     if (date < QDate(1900, 3, 1)) {
         // Before March 1900 the spreadsheet's day numbers are off by its phantom 29 February,
@@ -129,7 +270,7 @@ void Workbook::writeDate(int row, int column, const QDate& date) {
 }
 
 bool Workbook::save() {
-    if (!isValid()) {
+    if (!isValid() || sheetNames_.isEmpty()) {
         fail(QStringLiteral("the workbook could not be started"));
         return false;
     }

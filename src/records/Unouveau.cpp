@@ -51,7 +51,7 @@ TForm_new::~TForm_new() {
 }
 
 void TForm_new::buildControls() {
-    fields = new WineFields(this, WineFields::MaturityMatch::ColourRegion);
+    fields = new WineFields(this, WineFieldsSetup::newWine());
     place = new WinePlacement(this, true);
     picture = new WinePicture(this);
     pages = buildWinePages(this, *fields, *picture, place, nullptr);

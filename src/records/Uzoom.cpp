@@ -49,7 +49,7 @@ TForm_zoom::~TForm_zoom() {
 }
 
 void TForm_zoom::buildControls() {
-    fields = new WineFields(this, WineFields::MaturityMatch::ColourCountryRegion);
+    fields = new WineFields(this, WineFieldsSetup::editor());
     place = new WinePlacement(this, false);
     picture = new WinePicture(this);
     liste_history = makeHistoryList(this, historyWidthKey);
@@ -71,6 +71,8 @@ void TForm_zoom::buildControls() {
             &TForm_zoom::LMDShapeButton5Click);
     connect(buttons.previousButton, &QPushButton::clicked, this, &TForm_zoom::LMDShapeButton6Click);
     connect(buttons.nextButton, &QPushButton::clicked, this, &TForm_zoom::LMDShapeButton7Click);
+    onHistoryLineOpened(liste_history,
+                        [this](const HistoryLine& line) { liste_historyDblClick(line); });
 }
 
 void TForm_zoom::FormCreate() {
@@ -87,6 +89,7 @@ void TForm_zoom::FormCreate() {
 
 void TForm_zoom::affiche_vin() {
     FbTable& cave = Datamodule1->base_cave;
+    setShownRecord(this, cave.tableName(), indice_tri);
     if (!cave.locateKey(indice_tri))
         return;
     fields->load(cave);
@@ -230,4 +233,14 @@ void TForm_zoom::LMDShapeButton6Click() {
 
 void TForm_zoom::LMDShapeButton7Click() {
     step(1);
+}
+
+void TForm_zoom::liste_historyDblClick(const HistoryLine& line) {
+    if (!openHistoryRecord(line))
+        return;
+    FbTable& cave = Datamodule1->base_cave;
+    if (!cave.locateKey(indice_tri))
+        return;
+    showHistory(liste_history, cave.field(QStringLiteral("INDICE_ACHETE")).toInt());
+    cave.edit();
 }

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include "winehistory.h"
 #include "winepages.h"
 #include "winewindow.h"
 
@@ -35,6 +36,9 @@ public:
     void LMDShapeButton5Click(); // characteristics
     void LMDShapeButton6Click(); // previous wine
     void LMDShapeButton7Click(); // next wine
+    // A double click on a history line opens that purchase or consumption; the history is read
+    // again when its window closes.
+    void liste_historyDblClick(const HistoryLine& line);
 
     // Every way of closing goes through FormCloseQuery.
     void done(int result) override;

@@ -119,6 +119,16 @@ QVariant priceValue(const QString& text) {
     return ok ? QVariant(v) : QVariant();
 }
 
+// The memo of remarks on the wine: REMARQUES in the cellar, REMARQUE in the purchases,
+// REMARQUE_ACHAT in the consumptions.
+QString remarksColumn(const TableDef& def) {
+    for (const char* name : {"REMARQUES", "REMARQUE", "REMARQUE_ACHAT"}) {
+        if (const ColumnDef* c = def.column(QString::fromLatin1(name)))
+            return c->name;
+    }
+    return QString();
+}
+
 } // namespace
 
 std::optional<QString> apogeeYear(const QString& vintage, int maturite) {
@@ -144,16 +154,60 @@ std::optional<QString> vintageMark(const QString& memo, const QString& vintage) 
     return mark;
 }
 
+WineFieldsSetup WineFieldsSetup::editor() {
+    return {};
+}
+
+WineFieldsSetup WineFieldsSetup::newWine() {
+    WineFieldsSetup s;
+    s.maturity = Maturity::ColourRegion;
+    return s;
+}
+
+WineFieldsSetup WineFieldsSetup::drunkAway() {
+    WineFieldsSetup s;
+    s.colours = Colours::Purchases;
+    s.countries = Countries::OtherSorted;
+    s.formats = Order::Name;
+    s.stock = false;
+    s.mark = false;
+    s.advice = false;
+    s.maturity = Maturity::None;
+    s.domainOwner = DomainOwner::Always;
+    s.domainSetsCountry = true;
+    s.unknownDomainClears = false;
+    return s;
+}
+
+WineFieldsSetup WineFieldsSetup::purchase() {
+    WineFieldsSetup s;
+    s.formats = Order::Name;
+    s.mark = false;
+    s.advice = false;
+    s.maturity = Maturity::None;
+    s.domainOwner = DomainOwner::Always;
+    s.unknownDomainClears = false;
+    return s;
+}
+
+WineFieldsSetup WineFieldsSetup::consumption() {
+    WineFieldsSetup s = purchase();
+    s.stock = false;
+    s.domainOwner = DomainOwner::WhenDomainHasOne;
+    return s;
+}
+
 std::span<const ControlText> WineFields::texts() {
     return fieldTexts;
 }
 
-WineFields::WineFields(QWidget* window, MaturityMatch match)
-    : QObject(window), match_(match), appellations_(*Datamodule1) {
+WineFields::WineFields(QWidget* window, const WineFieldsSetup& setup)
+    : QObject(window), setup_(setup), appellations_(*Datamodule1) {
     build(window);
     applyControlTexts(window, texts());
     idleAdvice();
-    Note->clear();
+    if (Note)
+        Note->clear();
     dev->setText(new_devise());
     dateachatCalendarOpen();
 }
@@ -190,24 +244,30 @@ void WineFields::build(QWidget* window) {
     grid->addWidget(select_touteappel, 4, 1);
     left(5, "Label10", liste_appel);
 
-    // The advice of the appellation, under it.
-    auto* advice = new QVBoxLayout;
-    advice->setSpacing(2);
-    garde = named<QLabel>(TabSheet1, "garde");
-    temperature = named<QLabel>(TabSheet1, "temperature");
-    Note = named<QLabel>(TabSheet1, "Note");
-    for (QLabel* l : {garde, temperature, Note})
-        advice->addWidget(l);
-    auto* adviceTitle = label("Label2");
-    adviceTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    grid->addWidget(adviceTitle, 6, 0, 3, 1);
-    grid->addLayout(advice, 6, 1, 3, 1);
+    if (setup_.advice) {
+        // The advice of the appellation, under it.
+        auto* advice = new QVBoxLayout;
+        advice->setSpacing(2);
+        garde = named<QLabel>(TabSheet1, "garde");
+        temperature = named<QLabel>(TabSheet1, "temperature");
+        Note = named<QLabel>(TabSheet1, "Note");
+        for (QLabel* l : {garde, temperature, Note})
+            advice->addWidget(l);
+        auto* adviceTitle = label("Label2");
+        adviceTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(adviceTitle, 6, 0, 3, 1);
+        grid->addLayout(advice, 6, 1, 3, 1);
+    }
 
     Millesime = named<QLineEdit>(TabSheet1, "Millesime");
     Millesime->setMaxLength(4);
-    quantite = named<QLineEdit>(TabSheet1, "quantite");
-    quantite->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), quantite));
+    Millesime->setMaximumWidth(90);
+    if (setup_.stock) {
+        quantite = named<QLineEdit>(TabSheet1, "quantite");
+        quantite->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("\\d{0,6}")), quantite));
+        quantite->setMaximumWidth(90);
+    }
     Proprietaire = named<QLineEdit>(TabSheet1, "Proprietaire");
     Proprietaire->setMaxLength(255);
     lieu = comboWithTyping(TabSheet1, "lieu", 255);
@@ -218,26 +278,34 @@ void WineFields::build(QWidget* window) {
     dev = named<QLabel>(TabSheet1, "dev");
     dateachat = named<DateCombo>(TabSheet1, "dateachat");
     formatb = dropDownList(TabSheet1, "formatb");
-    Appreciation = dropDownList(TabSheet1, "Appreciation");
-    apogee = named<QLineEdit>(TabSheet1, "apogee");
-    apogee->setMaxLength(4);
+    if (setup_.mark)
+        Appreciation = dropDownList(TabSheet1, "Appreciation");
+    if (setup_.maturity != WineFieldsSetup::Maturity::None) {
+        apogee = named<QLineEdit>(TabSheet1, "apogee");
+        apogee->setMaxLength(4);
+        apogee->setMaximumWidth(90);
+    }
 
-    for (QLineEdit* e : {Millesime, quantite, apogee})
-        e->setMaximumWidth(90);
+    // The right column holds the controls this window has, one under the other.
+    int row = 0;
+    const auto next = [&](const char* labelName, QWidget* field) {
+        if (field)
+            right(row++, labelName, field);
+    };
+    next("Label3", Millesime);
+    next("Label4", quantite);
+    next("Label20", Proprietaire);
+    next("Label5", lieu);
     auto* price = new QHBoxLayout;
     price->addWidget(Prix_achat, 1);
     price->addWidget(dev);
-    right(0, "Label3", Millesime);
-    right(1, "Label4", quantite);
-    right(2, "Label20", Proprietaire);
-    right(3, "Label5", lieu);
-    grid->addWidget(label("Label16"), 4, 3);
-    grid->addLayout(price, 4, 4);
-    right(5, "Label11", dateachat);
-    right(6, "Label13", formatb);
-    right(7, "Label12", Appreciation);
-    right(8, "Label17", apogee);
-    grid->setRowStretch(9, 1);
+    grid->addWidget(label("Label16"), row, 3);
+    grid->addLayout(price, row++, 4);
+    next("Label11", dateachat);
+    next("Label13", formatb);
+    next("Label12", Appreciation);
+    next("Label17", apogee);
+    grid->setRowStretch(std::max(row, setup_.advice ? 9 : 6), 1);
 
     remarque = named<QPlainTextEdit>(window, "remarque");
     remarque->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -249,26 +317,45 @@ void WineFields::build(QWidget* window) {
     connect(liste_appel->lineEdit(), &QLineEdit::textEdited, this, &WineFields::Liste_appelChange);
     connect(liste_domaine, &QComboBox::activated, this, &WineFields::liste_domaineChange);
     connect(Millesime, &QLineEdit::editingFinished, this, &WineFields::millesimeExit);
-    connect(quantite, &QLineEdit::editingFinished, this, &WineFields::QuantiteExit);
+    if (quantite)
+        connect(quantite, &QLineEdit::editingFinished, this, &WineFields::QuantiteExit);
     connect(select_touteappel, &QCheckBox::toggled, this, &WineFields::select_touteappelClick);
 }
 
 void WineFields::fillLists() {
-    fillCombo(liste_coul,
-              queryColumn(QStringLiteral(
-                  "select COULEUR from VTRO_COLOUR GROUP BY COULEUR ORDER BY COULEUR")));
+    QStringList colours;
+    if (setup_.colours == WineFieldsSetup::Colours::Purchases)
+        colours = queryColumn(
+            QStringLiteral("select COULEUR from VTRO_PURCHASE GROUP BY COULEUR ORDER BY COULEUR"));
+    colours.removeAll(QString());
+    if (colours.isEmpty())
+        colours = queryColumn(
+            QStringLiteral("select COULEUR from VTRO_COLOUR GROUP BY COULEUR ORDER BY COULEUR"));
+    fillCombo(liste_coul, colours);
     QStringList countries{lib_autre[anglais]};
     countries << queryColumn(QStringLiteral("select PAYS from VTRO_COUNTRY ORDER BY PAYS"));
+    if (setup_.countries == WineFieldsSetup::Countries::OtherSorted)
+        sortNames(countries);
     fillCombo(liste_pays, countries);
     QStringList regions{lib_autre[anglais]};
     regions << queryColumn(QStringLiteral("select REGION from VTRO_REGION ORDER BY REGION"));
     fillCombo(liste_region, regions);
-    fillCombo(formatb, queryColumn(QStringLiteral("select FORMAT from VTRO_FORMAT ORDER BY CLE")));
-    QStringList marks = queryColumn(QStringLiteral("select NOTE from VTRO_NOTE ORDER BY CLE"));
-    marks << lib_aucune[anglais];
-    fillCombo(Appreciation, marks);
+    fillCombo(formatb,
+              queryColumn(setup_.formats == WineFieldsSetup::Order::Name
+                              ? QStringLiteral("select FORMAT from VTRO_FORMAT ORDER BY FORMAT")
+                              : QStringLiteral("select FORMAT from VTRO_FORMAT ORDER BY CLE")));
+    if (Appreciation) {
+        QStringList marks =
+            queryColumn(setup_.marks == WineFieldsSetup::Order::Name
+                            ? QStringLiteral("select NOTE from VTRO_NOTE ORDER BY NOTE")
+                            : QStringLiteral("select NOTE from VTRO_NOTE ORDER BY CLE"));
+        marks << lib_aucune[anglais];
+        fillCombo(Appreciation, marks);
+    }
 
-    QStringList places = distinctTexts(QStringLiteral("select LIEU from VTRO_PURCHASE"));
+    // The engine keeps each place once: a long history need not travel row by row.
+    QStringList places = distinctTexts(
+        QStringLiteral("select distinct LIEU from VTRO_PURCHASE where LIEU is not null"));
     sortNames(places);
     fillCombo(lieu, places);
     lieu->setEditText(QString());
@@ -330,6 +417,8 @@ int WineFields::findAppellation(const QStringList& fields, const QStringList& va
 }
 
 void WineFields::idleAdvice() {
+    if (!setup_.advice)
+        return;
     temperature->setText(
         byLanguage(QStringLiteral("Température :"), QStringLiteral("Temperature :")));
     garde->setText(byLanguage(QStringLiteral("Garde :"), QStringLiteral("Aging :")));
@@ -337,7 +426,8 @@ void WineFields::idleAdvice() {
 
 void WineFields::Rempli_combo() {
     idleAdvice();
-    Note->clear();
+    if (Note)
+        Note->clear();
     if (otherAppellation())
         return;
     const QString name = liste_appel->currentText().trimmed();
@@ -348,6 +438,8 @@ void WineFields::Rempli_combo() {
     setComboText(liste_pays, appellations_.valueAt(row, QStringLiteral("PAYS")).toString());
     if (comboText(liste_coul).isEmpty())
         setComboText(liste_coul, appellations_.valueAt(row, QStringLiteral("COULEUR")).toString());
+    if (!setup_.advice)
+        return;
 
     row = findAppellation({QStringLiteral("APPELLATION"), QStringLiteral("COULEUR")},
                           {name, comboText(liste_coul).trimmed()});
@@ -373,13 +465,15 @@ void WineFields::Rempli_combo() {
 }
 
 void WineFields::calcule_apogee() {
+    if (!apogee)
+        return;
     const QString vintage = Millesime->text().trimmed();
     if (!apogeeYear(vintage, 0))
         return;
     FbTable& maturity = Datamodule1->base_mature;
     const QString colour = comboText(liste_coul);
     const QString region = comboText(liste_region);
-    const bool found = match_ == MaturityMatch::ColourCountryRegion
+    const bool found = setup_.maturity == WineFieldsSetup::Maturity::ColourCountryRegion
                            ? maturity.locate({QStringLiteral("COULEUR"), QStringLiteral("PAYS"),
                                               QStringLiteral("REGION")},
                                              {colour, comboText(liste_pays), region})
@@ -428,19 +522,32 @@ void WineFields::QuantiteExit() {
 }
 
 void WineFields::liste_domaineChange() {
+    const QString name = liste_domaine->currentText().trimmed();
+    if (name != liste_domaine->currentText())
+        setComboText(liste_domaine, name);
     FbTable& domains = Datamodule1->base_domaine;
-    if (domains.locate({QStringLiteral("DOMAINE")}, {liste_domaine->currentText().trimmed()})) {
-        // The owner is replaced only when the wine has one.
-        if (!Proprietaire->text().isEmpty())
-            Proprietaire->setText(domains.text(QStringLiteral("PROPRIETAIRE")).trimmed());
+    if (domains.locate({QStringLiteral("DOMAINE")}, {name})) {
+        const QVariant owner = domains.field(QStringLiteral("PROPRIETAIRE"));
+        const bool copyOwner =
+            setup_.domainOwner == WineFieldsSetup::DomainOwner::Always ||
+            (setup_.domainOwner == WineFieldsSetup::DomainOwner::WhenRecordHasOne &&
+             !Proprietaire->text().isEmpty()) ||
+            (setup_.domainOwner == WineFieldsSetup::DomainOwner::WhenDomainHasOne &&
+             !owner.isNull());
+        if (copyOwner)
+            Proprietaire->setText(owner.toString().trimmed());
+        if (setup_.domainSetsCountry)
+            setComboText(liste_pays, domains.text(QStringLiteral("PAYS")).trimmed());
         setComboText(liste_region, domains.text(QStringLiteral("REGION")).trimmed());
         if (select_touteappel->isChecked())
             rempli_appel();
         setComboText(liste_appel, domains.text(QStringLiteral("APPELLATION")).trimmed());
-    } else {
+    } else if (setup_.unknownDomainClears) {
         Proprietaire->clear();
         setComboText(liste_region, QString());
         setComboText(liste_appel, QString());
+    } else {
+        return;
     }
     Rempli_combo();
     calcule_apogee();
@@ -472,6 +579,8 @@ bool WineFields::otherAppellation() const {
 }
 
 std::optional<int> WineFields::stock() const {
+    if (!quantite)
+        return std::nullopt;
     bool ok = false;
     const int n = quantite->text().trimmed().toInt(&ok);
     return ok ? std::optional<int>(n) : std::nullopt;
@@ -488,8 +597,8 @@ WineEntry WineFields::entry() const {
     e.region = comboText(liste_region);
     e.appellation = liste_appel->currentText();
     e.millesime = Millesime->text();
-    e.anneeConso = apogee->text();
-    e.quantite = quantite->text();
+    e.anneeConso = apogee ? apogee->text() : QString();
+    e.quantite = quantite ? quantite->text() : QString();
     return e;
 }
 
@@ -517,7 +626,7 @@ void WineFields::load(const FbTable& record) {
         setComboText(liste_appel, text("APPELLATION"));
     if (has("MILLESIME"))
         Millesime->setText(text("MILLESIME"));
-    if (has("QUANTITE")) {
+    if (quantite && has("QUANTITE")) {
         const QVariant q = record.field(QStringLiteral("QUANTITE"));
         quantite->setText(q.isNull() ? QString() : QString::number(q.toInt()));
     }
@@ -535,13 +644,12 @@ void WineFields::load(const FbTable& record) {
         dateachat->setDate(record.field(QStringLiteral("DATE_ACHAT")).toDate());
     if (has("VOLUME"))
         setComboText(formatb, text("VOLUME"));
-    if (has("NOTE"))
+    if (Appreciation && has("NOTE"))
         setComboText(Appreciation, text("NOTE"));
-    if (has("ANNEE_CONSO"))
+    if (apogee && has("ANNEE_CONSO"))
         apogee->setText(text("ANNEE_CONSO"));
-    const QString memo =
-        has("REMARQUES") ? QStringLiteral("REMARQUES") : QStringLiteral("REMARQUE");
-    if (def.column(memo))
+    const QString memo = remarksColumn(def);
+    if (!memo.isEmpty())
         remarque->setPlainText(
             record.text(memo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
@@ -559,8 +667,10 @@ void WineFields::store(FbTable& record) const {
     set("REGION", textOrNull(comboText(liste_region)));
     set("APPELLATION", textOrNull(liste_appel->currentText()));
     set("MILLESIME", textOrNull(Millesime->text()));
-    const auto n = stock();
-    set("QUANTITE", n ? QVariant(*n) : QVariant());
+    if (quantite) {
+        const auto n = stock();
+        set("QUANTITE", n ? QVariant(*n) : QVariant());
+    }
     set("PROPRIETAIRE", owner());
     set("LIEU", textOrNull(lieu->currentText()));
     const bool priceUntouched = priceLoaded_ && Prix_achat->text() == loadedPriceText_;
@@ -568,21 +678,28 @@ void WineFields::store(FbTable& record) const {
     const QDate date = dateachat->date();
     set("DATE_ACHAT", date.isValid() ? QVariant(date) : QVariant());
     set("VOLUME", textOrNull(comboText(formatb)));
-    set("NOTE", textOrNull(comboText(Appreciation)));
-    set("ANNEE_CONSO", textOrNull(apogee->text()));
+    if (Appreciation)
+        set("NOTE", textOrNull(comboText(Appreciation)));
+    if (apogee)
+        set("ANNEE_CONSO", textOrNull(apogee->text()));
     // Memos keep the CR LF line ends they have always had.
     QString remarks = remarque->toPlainText();
     remarks.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    const QVariant memo = remarks.isEmpty() ? QVariant() : QVariant(remarks);
-    set(def.column(QStringLiteral("REMARQUES")) ? "REMARQUES" : "REMARQUE", memo);
+    const QString memo = remarksColumn(def);
+    if (!memo.isEmpty())
+        record.setField(memo, remarks.isEmpty() ? QVariant() : QVariant(remarks));
 }
 
 void WineFields::clear() {
     for (QComboBox* c : {liste_domaine, liste_coul, liste_pays, liste_region, liste_appel, lieu,
-                         formatb, Appreciation})
-        setComboText(c, QString());
-    for (QLineEdit* e : {Millesime, quantite, Proprietaire, Prix_achat, apogee})
-        e->clear();
+                         formatb, Appreciation}) {
+        if (c)
+            setComboText(c, QString());
+    }
+    for (QLineEdit* e : {Millesime, quantite, Proprietaire, Prix_achat, apogee}) {
+        if (e)
+            e->clear();
+    }
     dateachat->setDate(QDate());
     remarque->clear();
     priceLoaded_ = false;

@@ -32,15 +32,51 @@ std::optional<QString> apogeeYear(const QString& vintage, int maturite);
 // matching line wins; nothing when no line matches.
 std::optional<QString> vintageMark(const QString& memo, const QString& vintage);
 
+// What differs between the record windows built on these fields, one setup per window: where
+// the lists come from and in which order, which controls the window has, and what picking a
+// known domain copies into the record. Everything else (the cascade, the checks, the captions)
+// is shared.
+struct WineFieldsSetup {
+    // The colour list: the colour reference table, or the colours the purchases use (the
+    // reference table when there is no purchase yet, since a colour is required).
+    enum class Colours { Reference, Purchases };
+    // "Autre" / "Other" at the top of the country list, or in its alphabetical place.
+    enum class Countries { OtherFirst, OtherSorted };
+    // The format and mark lists in table order or by name.
+    enum class Order { Table, Name };
+    // Which maturity row proposes the ready-to-drink year; None: no ready-to-drink year at all.
+    enum class Maturity { None, ColourCountryRegion, ColourRegion };
+    // When picking a known domain copies its owner: only over an owner the record has, always
+    // (an empty one included), or only when the domain has one.
+    enum class DomainOwner { WhenRecordHasOne, Always, WhenDomainHasOne };
+
+    Colours colours = Colours::Reference;
+    Countries countries = Countries::OtherFirst;
+    Order formats = Order::Table;
+    Order marks = Order::Table;
+    bool stock = true;  // the quantity edit (QUANTITE) on this page
+    bool mark = true;   // the mark list (NOTE) on this page
+    bool advice = true; // keeping time, serving temperature and vintage mark of the appellation
+    Maturity maturity = Maturity::ColourCountryRegion;
+    DomainOwner domainOwner = DomainOwner::WhenRecordHasOne;
+    bool domainSetsCountry = false;  // the domain's country replaces the record's
+    bool unknownDomainClears = true; // an unknown domain empties owner, region and appellation
+
+    // The windows' setups.
+    static WineFieldsSetup editor();      // the wine record editor
+    static WineFieldsSetup newWine();     // the new wine entry
+    static WineFieldsSetup drunkAway();   // a wine drunk away from the cellar
+    static WineFieldsSetup purchase();    // the purchase record view
+    static WineFieldsSetup consumption(); // the consumption record view
+};
+
 class WineFields : public QObject {
     Q_OBJECT
 public:
-    // Which maturity row the apogee rule looks up: the editor matches colour, country and
-    // region; the new wine entry colour and region only.
-    enum class MaturityMatch { ColourCountryRegion, ColourRegion };
-
-    // Builds the controls, children of `window`, with their captions in the language in force.
-    WineFields(QWidget* window, MaturityMatch match);
+    // Builds the controls the setup asks for, children of `window`, with their captions in the
+    // language in force. Controls the setup leaves out stay null.
+    WineFields(QWidget* window, const WineFieldsSetup& setup);
+    const WineFieldsSetup& setup() const { return setup_; }
 
     // Fills the lists (colours, countries, regions, formats, marks, places of purchase),
     // sets the region restriction from the option, then the domain and appellation lists.
@@ -55,6 +91,7 @@ public:
     void Liste_regionChange();
     void Liste_appelChange();
     void Liste_coulChange();
+    // A domain picked in the list (the design's liste_domaineChange / liste_domaineClick).
     void liste_domaineChange();
     void millesimeExit();
     void QuantiteExit();
@@ -66,11 +103,11 @@ public:
     // Runs after the stock edit is left (the placement counts its bottles).
     std::function<void()> onQuantityExit;
 
-    // Shows the record's fields, the remarks memo from REMARQUES (a wine) or REMARQUE (a
-    // purchase); columns the table lacks are left alone.
+    // Shows the record's fields, the remarks memo from REMARQUES (a wine), REMARQUE (a
+    // purchase) or REMARQUE_ACHAT (a consumption); columns the table lacks are left alone.
     void load(const FbTable& record);
     // Writes the controls into the record (in edit or insert state), the picture and places
-    // excepted; columns the table lacks are skipped.
+    // excepted; columns the table lacks, and controls the window does not have, are skipped.
     void store(FbTable& record) const;
     // Every field empty, no item selected.
     void clear();
@@ -89,7 +126,8 @@ public:
     // The advice labels back to their idle captions.
     void idleAdvice();
 
-    // ---- controls, as the design names them
+    // ---- controls, as the design names them (quantite, Appreciation, apogee and the advice
+    // labels only when the setup has them)
     QFrame* TabSheet1 = nullptr; // the page that holds the fields
     QComboBox* liste_domaine = nullptr;
     QComboBox* liste_coul = nullptr;
@@ -123,7 +161,7 @@ private:
     // Locates a row of the appellation list by its fields; -1 when none.
     int findAppellation(const QStringList& fields, const QStringList& values) const;
 
-    MaturityMatch match_;
+    WineFieldsSetup setup_;
     FbQuery appellations_;
     // The price as the record held it and as it was shown (rounded): an untouched price is
     // written back as it was.

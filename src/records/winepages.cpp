@@ -27,7 +27,7 @@ void WinePages::showFirstPages() const {
 }
 
 WinePages buildWinePages(QWidget* window, WineFields& fields, WinePicture& picture,
-                         WinePlacement* placement, HeaderList* history) {
+                         WinePlacement* placement, HeaderList* history, QFrame* consumption) {
     WinePages p;
     p.Page_ajout = new QTabWidget(window);
     p.Page_ajout->setObjectName(QStringLiteral("Page_ajout"));
@@ -52,6 +52,8 @@ WinePages buildWinePages(QWidget* window, WineFields& fields, WinePicture& pictu
         QFrame* unused = placement->rackMode() ? placement->gest_no_loc : placement->gest_loc;
         p.Page_ajout->setTabVisible(p.Page_ajout->indexOf(unused), false);
     }
+    if (consumption)
+        p.Page_ajout->addTab(consumption, QString());
     if (history) {
         p.TabSheet5 = page(window, "TabSheet5");
         auto* historyLayout = new QVBoxLayout(p.TabSheet5);

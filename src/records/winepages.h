@@ -1,7 +1,8 @@
 #pragma once
 // The pages of a wine record window, laid out once for every such window: "Vin" (the fields),
 // "Divers" (remarks and picture, each on its own page), "Rangement" (the placement page of the
-// mode in force; the other one stays hidden) and, for a wine that has a history, "Historique".
+// mode in force; the other one stays hidden), "Consommation" for a consumption and, for a wine
+// that has a history, "Historique".
 
 class HeaderList;
 class QFrame;
@@ -22,6 +23,8 @@ struct WinePages {
     void showFirstPages() const;
 };
 
-// `placement` and `history` may be null for a window without them. Captions are applied.
+// `placement`, `consumption` (the page of a consumption, after the remarks) and `history` may be
+// null for a window without them. Captions are applied.
 WinePages buildWinePages(QWidget* window, WineFields& fields, WinePicture& picture,
-                         WinePlacement* placement, HeaderList* history);
+                         WinePlacement* placement, HeaderList* history,
+                         QFrame* consumption = nullptr);

@@ -21,29 +21,15 @@ QVariant textOrNull(const QString& text) {
 
 } // namespace
 
-bool validateWine(const WineEntry& e, bool stockMustBePositive) {
-    struct Check {
-        bool failed;
-        int message;
-        const char* fallback;
-    };
-    const QString vintage = e.millesime.trimmed();
-    const QString ready = e.anneeConso.trimmed();
-    bool stockOk = false;
-    const int stock = e.quantite.trimmed().toInt(&stockOk);
-    const Check checks[] = {
-        {e.couleur.trimmed().isEmpty(), 3, "La couleur du vin n'est pas sélectionnée"},
-        {e.pays.trimmed().isEmpty(), 4, "Le pays d'origine n'est pas sélectionné"},
-        {e.region.trimmed().isEmpty(), 5, "La région d'origine n'est pas sélectionnée"},
-        {e.appellation.trimmed().isEmpty(), 6, "L'appellation d'origine n'est pas sélectionnée"},
-        {!vintage.isEmpty() && !onlyDigits(vintage), 7,
-         "Le millésime saisi est incorrect (format aaaa)"},
-        {!ready.isEmpty() && !onlyDigits(ready), 12, "L'année d'apogée saisie est incorrecte"},
-        {stockMustBePositive && !(stockOk && stock > 0), 8, "La quantité saisie est incorrecte"},
-        // The editor takes a stock of 0 (the wine leaves the cellar), but not an empty or
-        // unreadable one, which would keep the wine with no stock and drop its places.
-        {!stockMustBePositive && !stockOk, 8, "La quantité saisie est incorrecte"},
-    };
+namespace {
+
+struct Check {
+    bool failed;
+    int message;
+    const char* fallback;
+};
+
+bool firstFailing(std::initializer_list<Check> checks) {
     for (const Check& c : checks) {
         if (c.failed) {
             err(QString::fromUtf8(c.fallback), c.message);
@@ -51,6 +37,40 @@ bool validateWine(const WineEntry& e, bool stockMustBePositive) {
         }
     }
     return true;
+}
+
+} // namespace
+
+bool validateIdentity(const WineEntry& e) {
+    const QString vintage = e.millesime.trimmed();
+    const QString ready = e.anneeConso.trimmed();
+    return firstFailing({
+        {e.couleur.trimmed().isEmpty(), 3, "La couleur du vin n'est pas sélectionnée"},
+        {e.pays.trimmed().isEmpty(), 4, "Le pays d'origine n'est pas sélectionné"},
+        {e.region.trimmed().isEmpty(), 5, "La région d'origine n'est pas sélectionnée"},
+        {e.appellation.trimmed().isEmpty(), 6, "L'appellation d'origine n'est pas sélectionnée"},
+        {!vintage.isEmpty() && !onlyDigits(vintage), 7,
+         "Le millésime saisi est incorrect (format aaaa)"},
+        {!ready.isEmpty() && !onlyDigits(ready), 12, "L'année d'apogée saisie est incorrecte"},
+    });
+}
+
+bool validateQuantity(const QString& quantity, int message, const char* fallback) {
+    bool ok = false;
+    const int n = quantity.trimmed().toInt(&ok);
+    return firstFailing({{!(ok && n > 0), message, fallback}});
+}
+
+bool validateWine(const WineEntry& e, bool stockMustBePositive) {
+    if (!validateIdentity(e))
+        return false;
+    if (stockMustBePositive)
+        return validateQuantity(e.quantite, 8, "La quantité saisie est incorrecte");
+    // The editor takes a stock of 0 (the wine leaves the cellar), but not an empty or
+    // unreadable one, which would keep the wine with no stock and drop its places.
+    bool stockOk = false;
+    e.quantite.trimmed().toInt(&stockOk);
+    return firstFailing({{!stockOk, 8, "La quantité saisie est incorrecte"}});
 }
 
 bool addAppellation(const QString& couleur, const QString& pays, const QString& region,

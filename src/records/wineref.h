@@ -23,6 +23,12 @@ struct WineEntry {
 // takes the wine out of the cellar). An empty vintage or year passes; the length of the vintage
 // is not checked.
 bool validateWine(const WineEntry& entry, bool stockMustBePositive);
+// The same checks up to the ready-to-drink year (3 to 7, then 12), for the windows whose
+// quantity is checked with a message of their own.
+bool validateIdentity(const WineEntry& entry);
+// A quantity typed is a whole number above 0; otherwise message `message` (`fallback` when the
+// catalogue lacks it) and false.
+bool validateQuantity(const QString& quantity, int message, const char* fallback);
 
 // Adds the (colour, appellation) row, with its country and region, when the table lacks it.
 // True when the name itself was unknown before, so that the caller lists it.

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
@@ -53,6 +54,7 @@ const ControlText pageTexts[] = {
     {"TabSheet3", "Commentaires", "Comments", nullptr, nullptr},
     {"TabSheet4", "Image", "Image", nullptr, nullptr},
     {"TabSheet5", "Historique", "History", nullptr, nullptr},
+    {"consumptionPage", "Consommation", "Consumed", nullptr, nullptr},
     {"liste_history", nullptr, nullptr, "Historique", "History"},
 };
 
@@ -97,22 +99,29 @@ int compareNames(const QString& a, const QString& b) {
 
 } // namespace
 
-RecordButtons makeRecordButtons(QWidget* window, bool recordTools) {
+RecordButtons makeRecordButtons(QWidget* window, RecordTools tools) {
     RecordButtons b;
     b.row = new QHBoxLayout;
-    if (recordTools) {
+    if (tools != RecordTools::None) {
         QStyle* style = QApplication::style();
-        b.labelsButton =
-            recordButton(window, "LMDShapeButton4", vintreloIcon(QStringLiteral("print")));
-        b.characteristicsButton =
-            recordButton(window, "LMDShapeButton5", vintreloIcon(QStringLiteral("appellation")));
+        if (tools == RecordTools::Wine) {
+            b.labelsButton =
+                recordButton(window, "LMDShapeButton4", vintreloIcon(QStringLiteral("print")));
+            b.characteristicsButton = recordButton(window, "LMDShapeButton5",
+                                                   vintreloIcon(QStringLiteral("appellation")));
+        } else {
+            b.deleteButton =
+                recordButton(window, "LMDShapeButton4", vintreloIcon(QStringLiteral("delete")));
+        }
         b.previousButton =
             recordButton(window, "LMDShapeButton6", style->standardIcon(QStyle::SP_ArrowLeft));
         b.nextButton =
             recordButton(window, "LMDShapeButton7", style->standardIcon(QStyle::SP_ArrowRight));
-        for (QPushButton* p :
-             {b.labelsButton, b.characteristicsButton, b.previousButton, b.nextButton})
-            b.row->addWidget(p);
+        for (QPushButton* p : {b.labelsButton, b.characteristicsButton, b.deleteButton,
+                               b.previousButton, b.nextButton}) {
+            if (p)
+                b.row->addWidget(p);
+        }
     }
     b.row->addStretch();
     b.okButton = recordButton(window, "LMDShapeButton1");
@@ -213,6 +222,35 @@ QString comboText(const QComboBox* combo) {
     if (combo->isEditable())
         return combo->currentText();
     return combo->currentIndex() >= 0 ? combo->currentText() : QString();
+}
+
+namespace {
+
+struct ShownRecord {
+    QString table;
+    int key = 0;
+};
+
+QHash<QWidget*, ShownRecord>& shownRecords() {
+    static QHash<QWidget*, ShownRecord> records;
+    return records;
+}
+
+} // namespace
+
+void setShownRecord(QWidget* window, const QString& table, int key) {
+    auto& records = shownRecords();
+    if (!records.contains(window))
+        QObject::connect(window, &QObject::destroyed, [window] { shownRecords().remove(window); });
+    records.insert(window, {table, key});
+}
+
+bool isRecordShown(const QString& table, int key) {
+    for (const ShownRecord& r : std::as_const(shownRecords())) {
+        if (r.key == key && r.table.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 void showCharacteristics(QWidget* parent, const QString& colour, const QString& region,

@@ -24,13 +24,20 @@ struct RecordButtons {
     QPushButton* helpButton = nullptr;            // Help
     QPushButton* labelsButton = nullptr;          // labels
     QPushButton* characteristicsButton = nullptr; // characteristics
-    QPushButton* previousButton = nullptr;        // previous wine
-    QPushButton* nextButton = nullptr;            // next wine
+    QPushButton* deleteButton = nullptr;          // delete the record shown
+    QPushButton* previousButton = nullptr;        // previous record
+    QPushButton* nextButton = nullptr;            // next record
     QHBoxLayout* row = nullptr;
 };
-// Buttons 4 to 7 exist only with `recordTools`. None is a default button: Enter belongs to the
-// window conventions, and a default button would run OK a second time.
-RecordButtons makeRecordButtons(QWidget* window, bool recordTools);
+// The buttons beside OK, Cancel and Help: none (a new record), labels, characteristics, previous
+// and next (a cellar wine), or delete, previous and next (a purchase or a consumption).
+enum class RecordTools { None, Wine, History };
+// None is a default button: Enter belongs to the window conventions, and a default button would
+// run OK a second time.
+RecordButtons makeRecordButtons(QWidget* window, RecordTools tools);
+inline RecordButtons makeRecordButtons(QWidget* window, bool recordTools) {
+    return makeRecordButtons(window, recordTools ? RecordTools::Wine : RecordTools::None);
+}
 // Captions and hints of the seven buttons.
 std::span<const ControlText> recordButtonTexts();
 // Captions of the pages of a record window (fields, remarks and picture, placement, history).
@@ -75,6 +82,15 @@ void setComboText(QComboBox* combo, const QString& text);
 // The text of the selected item of a drop-down list, empty without a selection; a combo with
 // typing gives its text.
 QString comboText(const QComboBox* combo);
+
+// ---- records shown by the open record windows
+
+// A record window may open another's record (the wine editor the purchase it came from, the
+// purchase view one of its consumptions, and back): a record that a window further down already
+// shows is not opened a second time, so that two windows never edit the same row. Each record
+// window says which record it shows; it is forgotten when the window is destroyed.
+void setShownRecord(QWidget* window, const QString& table, int key);
+bool isRecordShown(const QString& table, int key);
 
 // ---- child windows of the record buttons
 

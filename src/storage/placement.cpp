@@ -28,7 +28,7 @@ QString field(const QString& line, int from, int length) {
 }
 
 // A positive number, blanks around it ignored; 0 for a blank or damaged field.
-int readNumber(const QString& text) {
+int readNumber(QStringView text) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     return ok && n > 0 ? n : 0;
@@ -147,6 +147,111 @@ QList<Cell> CellMap::freeCells() const {
     return cells;
 }
 
+MapText::MapText(QString text, int rows, int cols, int levels)
+    : text_(std::move(text)), rows_(rows), cols_(cols), levels_(levels) {
+    findLines();
+}
+
+void MapText::findLines() {
+    starts_.clear();
+    ends_.clear();
+    const QChar* data = text_.constData();
+    const qsizetype size = text_.size();
+    qsizetype start = 0;
+    while (start <= size) {
+        qsizetype end = start;
+        while (end < size && data[end] != QLatin1Char('\n'))
+            ++end;
+        const qsizetype next = end + 1;
+        if (end > start && data[end - 1] == QLatin1Char('\r'))
+            --end;
+        starts_.push_back(start);
+        ends_.push_back(end);
+        start = next;
+    }
+    // As splitText: trailing empty lines are no cells.
+    while (!starts_.empty() && ends_.back() == starts_.back()) {
+        starts_.pop_back();
+        ends_.pop_back();
+    }
+}
+
+QStringView MapText::line(int index) const {
+    return QStringView(text_).mid(starts_[index], ends_[index] - starts_[index]);
+}
+
+bool MapText::contains(Cell cell) const {
+    return inside(cell, rows_, cols_, levels_);
+}
+
+CellState MapText::state(Cell cell) const {
+    if (!contains(cell))
+        return CellState::Free;
+    const int i = indiceloc(cell.row, cell.col, cell.level, rows_, cols_, levels_);
+    if (i >= lineCount() || ends_[i] - starts_[i] < 13)
+        return CellState::Free;
+    const QChar s = text_.at(starts_[i] + 12);
+    if (s == QChar(static_cast<char16_t>(CellState::Bottle)))
+        return CellState::Bottle;
+    if (s == QChar(static_cast<char16_t>(CellState::Disabled)))
+        return CellState::Disabled;
+    return CellState::Free;
+}
+
+bool MapText::setState(Cell cell, CellState state) {
+    if (!contains(cell))
+        return false;
+    const int i = indiceloc(cell.row, cell.col, cell.level, rows_, cols_, levels_);
+    if (i >= lineCount())
+        return false;
+    const QChar mark(static_cast<char16_t>(state));
+    const qsizetype length = ends_[i] - starts_[i];
+    if (length == 13) {
+        text_[starts_[i] + 12] = mark;
+        return true;
+    }
+    // A line of another length is rebuilt as CellMap rebuilds it; the lines after it move.
+    const QString rebuilt =
+        length >= 12 ? line(i).left(12).toString() + mark : cellLine(cell, state);
+    text_.replace(starts_[i], length, rebuilt);
+    findLines();
+    return true;
+}
+
+int MapText::freeLineCount() const {
+    int free = 0;
+    const QChar mark(static_cast<char16_t>(CellState::Free));
+    for (size_t i = 0; i < starts_.size(); ++i)
+        if (ends_[i] - starts_[i] >= 13 && text_.at(starts_[i] + 12) == mark)
+            ++free;
+    return free;
+}
+
+QString mapText(int rows, int cols, int levels, const std::function<CellState(Cell)>& stateOf) {
+    // "[ 7]" and "[12]" written once per number rather than formatted once per cell.
+    const int highest = std::max({rows, cols, levels, 0});
+    std::vector<QString> numbers(static_cast<size_t>(highest) + 1);
+    for (int n = 1; n <= highest; ++n)
+        numbers[n] = QString::asprintf("[%2d]", n);
+    QString text;
+    text.reserve(qsizetype(rows) * cols * levels * 15);
+    bool first = true;
+    for (int l = 1; l <= levels; ++l) {
+        for (int r = 1; r <= rows; ++r) {
+            for (int c = 1; c <= cols; ++c) {
+                if (!first)
+                    text += QLatin1String("\r\n");
+                first = false;
+                text += numbers[r];
+                text += numbers[c];
+                text += numbers[l];
+                text += QChar(static_cast<char16_t>(stateOf({r, c, l})));
+            }
+        }
+    }
+    return text;
+}
+
 QString placeLine(const QString& cellar, const QString& rack, Cell cell, TagForm form) {
     const QString cave = cellar.trimmed();
     const QString casier = rack.trimmed();
@@ -174,18 +279,28 @@ bool PlaceLine::isCell(const QString& rackCellar, const QString& rackName, Cell 
     return managed && cell == at && belongsTo(rackCellar, rackName);
 }
 
-PlaceLine readPlaceLine(const QString& line) {
-    PlaceLine place;
+PlaceLineRef readPlaceLineRef(QStringView line) {
+    PlaceLineRef place;
     if (line.size() <= numbersEnd)
         return place;
-    place.cellar = field(line, 1, nameWidth);
-    place.rack = field(line, 51, nameWidth);
+    place.cellar = line.mid(0, nameWidth).trimmed();
+    place.rack = line.mid(nameWidth, nameWidth).trimmed();
     const Cell cell{readNumber(line.mid(100, 2)), readNumber(line.mid(102, 2)),
                     readNumber(line.mid(104, 2))};
     place.managed = !(place.cellar.isEmpty() && place.rack.isEmpty()) && cell.row > 0 &&
                     cell.col > 0 && cell.level > 0;
     if (place.managed)
         place.cell = cell;
+    return place;
+}
+
+PlaceLine readPlaceLine(const QString& line) {
+    const PlaceLineRef ref = readPlaceLineRef(line);
+    PlaceLine place;
+    place.cellar = ref.cellar.toString();
+    place.rack = ref.rack.toString();
+    place.cell = ref.cell;
+    place.managed = ref.managed;
     return place;
 }
 

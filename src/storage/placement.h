@@ -22,6 +22,7 @@
 #include <QStringView>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // 0-based line of cell (row, col, level) in the map of a rack of rows x cols x levels;
 // 0 (the first cell's line) for a cell outside the rack, so callers must check bounds first.
@@ -86,6 +87,45 @@ private:
     QStringList lines_;
 };
 
+// ---- Stored texts read and changed in place. A rack may have 99 x 99 x 99 cells and a cellar
+// tens of thousands of wines: these keep no object per line.
+
+// A stored map whose lines are found once and never copied. Cells are read and changed exactly
+// as CellMap reads and changes them (by position, a missing line counting as free).
+class MapText {
+public:
+    MapText() = default;
+    MapText(QString text, int rows, int cols, int levels);
+
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    int levels() const { return levels_; }
+    int lineCount() const { return static_cast<int>(starts_.size()); }
+    bool complete() const { return lineCount() == rows_ * cols_ * levels_; }
+    bool contains(Cell cell) const;
+    CellState state(Cell cell) const;
+    bool setState(Cell cell, CellState state);
+    // The lines whose state (position 13) is "-", as the rack manager counts free cells.
+    int freeLineCount() const;
+    // The text with its changes; line breaks are kept as they were.
+    const QString& text() const { return text_; }
+
+private:
+    void findLines();
+    QStringView line(int index) const;
+
+    QString text_;
+    int rows_ = 0;
+    int cols_ = 0;
+    int levels_ = 0;
+    std::vector<qsizetype> starts_; // first character of each line
+    std::vector<qsizetype> ends_;   // one past its last character, line break excluded
+};
+
+// The text of a complete map of rows x cols x levels, each cell in the state `stateOf` gives,
+// lines joined by CR LF as CellMap::text() joins them.
+QString mapText(int rows, int cols, int levels, const std::function<CellState(Cell)>& stateOf);
+
 // Who writes the line decides the tag and the side of the blank completing a one-digit number:
 // the wine editor, new wine, take-out, rename and optimisation write "5 " and "-R5-C1-H1";
 // the rack view's drag and drop writes " 5" and " R5-C1-I1". Readers accept both.
@@ -111,6 +151,19 @@ struct PlaceLine {
 };
 
 PlaceLine readPlaceLine(const QString& line);
+
+// The same reading without a copy: the names are views into the line, trimmed.
+struct PlaceLineRef {
+    QStringView cellar;
+    QStringView rack;
+    Cell cell;
+    bool managed = false;
+    bool isCell(QStringView rackCellar, QStringView rackName, Cell at) const {
+        return managed && cell == at && cellar == rackCellar.trimmed() &&
+               rack == rackName.trimmed();
+    }
+};
+PlaceLineRef readPlaceLineRef(QStringView line);
 
 // Free-text place (place management off).
 struct FreeTextPlace {

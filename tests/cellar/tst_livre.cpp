@@ -158,6 +158,8 @@ private slots:
     void savedLayoutIsReadBackAsWritten();
     void deletingMarkedWinesFreesTheirSlots();
     void failedDeleteChangesNothing();
+    void oneMarkedWineIsTheOneDeleted();
+    void printedValueAddsWholeCents();
     void duplicateAddsWineAndPurchase();
     void failedDuplicateAddsNothing();
     void emptyListAsksForAWine_data();
@@ -983,6 +985,39 @@ void TestLivre::typingNarrowsLikeAFullPass() {
         w.recherche->setText(typed); // the fresh window shared the list: read it again as typed
         QCOMPARE(shown(), narrowed);
     }
+}
+
+// The current row moves without marking (Ctrl and an arrow key): the wine deleted is the one
+// marked, not the one under the cursor.
+void TestLivre::oneMarkedWineIsTheOneDeleted() {
+    Cellar c;
+    QVERIFY(c.ok);
+    const int marked = addWine({{"REGION", "Alsace"}, {"QUANTITE", 1}});
+    const int current = addWine({{"REGION", "Bordeaux"}, {"QUANTITE", 2}});
+    TForm_livre w;
+    markRows(w, {rowOfKey(marked)});
+    w.liste_vins->view()->selectionModel()->setCurrentIndex(
+        w.liste_vins->model()->index(rowOfKey(current), 1), QItemSelectionModel::NoUpdate);
+    QCOMPARE(w.liste_vins->currentRow(), rowOfKey(current));
+
+    w.Supprimer1Click();
+    QCOMPARE(c.env.sink.questions, std::vector<QString>{"Voulez vous supprimer ce vin ?"});
+    QCOMPARE(column(QStringLiteral("SELECT CLE FROM VTRO_CAVE")),
+             QStringList{QString::number(current)});
+}
+
+// Prices are single precision: 19.99 reads back as 19.9899997..., and 120,000 bottles of it
+// must still print as 2,398,800.00.
+void TestLivre::printedValueAddsWholeCents() {
+    Cellar c;
+    QVERIFY(c.ok);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    addWine({{"REGION", "Bordeaux"}, {"QUANTITE", 120000}, {"PRIX_ACHAT", 19.99}});
+    TForm_livre w;
+    const Report report = livreReport(Datamodule1->query_livre, true, {});
+    QVERIFY2(report.summary.join(QLatin1Char('\n')).contains(QStringLiteral("2,398,800.00")),
+             qPrintable(report.summary.join(QLatin1Char('\n'))));
+    QLocale::setDefault(QLocale::c());
 }
 
 QTEST_MAIN(TestLivre)

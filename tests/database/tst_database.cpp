@@ -38,6 +38,7 @@ private slots:
     void translationRoundTrip();
     void cellarBookQueryFiltersInMemory();
     void committedWorkSurvivesAKill();
+    void olderFileWithoutIndexesIsOpenedAsItIs();
 };
 
 void TestDatabase::firstStartCreatesSchemaAndSeed() {
@@ -73,6 +74,12 @@ void TestDatabase::firstStartCreatesSchemaAndSeed() {
         "SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1"));
     triggers.sort();
     QCOMPARE(foundTriggers, triggers);
+    QCOMPARE(rows(QStringLiteral("SELECT I.RDB$INDEX_NAME, I.RDB$RELATION_NAME, S.RDB$FIELD_NAME "
+                                 "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME "
+                                 "= I.RDB$INDEX_NAME WHERE TRIM(I.RDB$INDEX_NAME) LIKE '%INDICE_ACHETE' "
+                                 "ORDER BY 1")),
+             (QStringList{"VTRO_CAVE_INDICE_ACHETE|VTRO_CAVE|INDICE_ACHETE",
+                          "VTRO_CONSUME_INDICE_ACHETE|VTRO_CONSUME|INDICE_ACHETE"}));
 
     QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM VTRO_COUNTRY")), QStringList{"36"});
     QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM VTRO_REGION")), QStringList{"55"});
@@ -333,6 +340,22 @@ void TestDatabase::committedWorkSurvivesAKill() {
     OpenDatabase db;
     QVERIFY(check_database());
     QCOMPARE(column(QStringLiteral("SELECT DOMAINE FROM VTRO_CAVE")), QStringList{"Domaine Survivant"});
+}
+
+// A file made before the purchase links were indexed opens as it is: the start-up check
+// changes nothing in it (the optimisation adds the indexes when the user asks).
+void TestDatabase::olderFileWithoutIndexesIsOpenedAsItIs() {
+    TestEnv env;
+    OpenDatabase db;
+    QVERIFY(check_database());
+    for (const char* index : {"VTRO_CAVE_INDICE_ACHETE", "VTRO_CONSUME_INDICE_ACHETE"})
+        Datamodule1->execSql(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+    ferme_database();
+    QVERIFY(check_database());
+    QVERIFY(env.sink.warnings.empty());
+    QCOMPARE(column(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE TRIM(RDB$INDEX_NAME) LIKE "
+                                   "'%INDICE_ACHETE'")),
+             QStringList{"0"});
 }
 
 // The child of committedWorkSurvivesAKill.

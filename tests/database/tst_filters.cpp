@@ -126,7 +126,7 @@ void TestFilters::cellarBook() {
 void TestFilters::listSearchAgreesWithRecordFilter_data() {
     QTest::addColumn<QString>("search");
     QTest::addColumn<QStringList>("regions");
-    QTest::newRow("end of one remark") << "pau" << QStringList{"A", "E"};
+    QTest::newRow("end of one remark") << "pau" << QStringList{"A", "E", "F"};
     QTest::newRow("not across two remarks") << "paullac" << QStringList{};
     QTest::newRow("start of a remark") << "llac en" << QStringList{"B"};
     QTest::newRow("accented lower case") << "à boire" << QStringList{"D"};
@@ -134,7 +134,7 @@ void TestFilters::listSearchAgreesWithRecordFilter_data() {
     QTest::newRow("last characters read") << "cassis" << QStringList{"E"};
     QTest::newRow("outside the character set") << "Œil" << QStringList{};
     QTest::newRow("rack slice") << "casier a" << QStringList{"C"};
-    QTest::newRow("colour") << "rou" << QStringList{"A", "B", "C", "D", "E"};
+    QTest::newRow("colour") << "rou" << QStringList{"A", "B", "C", "D", "E", "F"};
 }
 
 void TestFilters::listSearchAgreesWithRecordFilter() {
@@ -145,8 +145,8 @@ void TestFilters::listSearchAgreesWithRecordFilter() {
     TestCellar world;
     QVERIFY(check_database());
     select_loc = true;
-    const QStringList remarks{"fin de bouteille PAU", "LLAC en magnum", "", "à boire avec un gigot",
-                              "Paul : cassis"};
+    const QStringList remarks{"fin de bouteille PAU",  "LLAC en magnum", "",
+                              "à boire avec un gigot", "Paul : cassis",  "fin de bouteille PAU"};
     for (int i = 0; i < remarks.size(); ++i) {
         QVariantMap wine{{"COULEUR", "Rouge"}, {"REGION", QString(QChar(u'A' + i))}, {"QUANTITE", 1}};
         if (!remarks[i].isEmpty())
@@ -157,6 +157,8 @@ void TestFilters::listSearchAgreesWithRecordFilter() {
     }
     noCriteria();
     FbQuery& list = Datamodule1->query_livre;
+    // F's remark, equal to A's, is kept once and searched once.
+    list.setShareEqualMemos(true);
     list.setSql(QStringLiteral("select * from VTRO_CAVE order by REGION"));
     list.open();
     r_chaine = search;

@@ -90,6 +90,7 @@ private slots:
     void readsSavedLayouts_data();
     void readsSavedLayouts();
     void headerListLinesSortAndWidths();
+    void widensWhatDoesNotFit();
 };
 
 void TestDataGrid::showsColumnsInItsOwnOrder() {
@@ -373,6 +374,28 @@ void TestDataGrid::headerListLinesSortAndWidths() {
     other.setTitles(QStringLiteral("Cave|Casier"));
     QVERIFY(!other.loadWidths(QStringLiteral("List_Location")));
     QVERIFY(!other.loadWidths(QStringLiteral("List_Nothing")));
+}
+
+// A title or a text wider than its column widens it; a column wide enough keeps its width.
+void TestDataGrid::widensWhatDoesNotFit() {
+    Fixture f;
+    QVERIFY(f.exposed);
+    f.grid.setColumnPixelWidth(1, 4);         // COULEUR: "Couleur" cannot fit in 4 pixels
+    f.grid.setColumnPixelWidth(5, 5);         // REMARQUES: neither can "cave du bas"
+    const int region = f.grid.columnWidth(4); // 250 pixels: wide enough
+    f.grid.widenToContents(2);
+    const QFontMetrics title(f.grid.view()->horizontalHeader()->font());
+    const QFontMetrics cell(f.grid.view()->font());
+    QVERIFY(f.grid.columnWidth(1) > title.horizontalAdvance(QStringLiteral("Couleur")));
+    QCOMPARE(f.grid.columnWidth(4), region);
+    // Only the first rows are measured: the third row's remark is not among them.
+    const int remarks = f.grid.columnWidth(5);
+    QVERIFY(remarks >= title.horizontalAdvance(QStringLiteral("Remarques")));
+    f.grid.widenToContents(5);
+    QVERIFY(f.grid.columnWidth(5) >= remarks);
+    QVERIFY(f.grid.columnWidth(5) > cell.horizontalAdvance(QStringLiteral("cave du bas")));
+    // Model column 0 is REGION: the view shows the widths the grid keeps.
+    QCOMPARE(f.grid.view()->horizontalHeader()->sectionSize(0), region);
 }
 
 QTEST_MAIN(TestDataGrid)

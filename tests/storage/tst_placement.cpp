@@ -52,6 +52,9 @@ private slots:
     void resizeKeepsStates();
     void resizeShortMapCountsMissingCellsFree();
     void freeCellsInMapOrder();
+    void mapTextReadsAndWritesAsCellMap_data();
+    void mapTextReadsAndWritesAsCellMap();
+    void mapTextBuildsMapOrder();
 
     void placeLineLayout_data();
     void placeLineLayout();
@@ -219,6 +222,56 @@ void tst_placement::freeCellsInMapOrder() {
     const QList<Cell> expected{{1, 2, 1}, {2, 1, 1}, {1, 1, 2}, {2, 1, 2}, {2, 2, 2}};
     QCOMPARE(map.freeCells(), expected);
     QCOMPARE(map.freeCount(), 5);
+}
+
+void tst_placement::mapTextReadsAndWritesAsCellMap_data() {
+    QTest::addColumn<QString>("stored");
+    const QString crlf = QStringLiteral("[ 1][ 1][ 1]*\r\n[ 1][ 2][ 1]0\r\n[ 2][ 1][ 1]-\r\n"
+                                        "[ 2][ 2][ 1]-");
+    QTest::newRow("CR LF") << crlf;
+    QTest::newRow("LF, final breaks") << QString(crlf).replace("\r\n", "\n") + "\n\n";
+    // Lines too long, too short to hold a state, too short to hold an address, and missing.
+    QTest::newRow("damaged") << QStringLiteral("[ 1][ 1][ 1]*extra\r\n[ 1][ 2][ 1]\r\n[ 2]\r\n");
+    QTest::newRow("empty") << QString();
+}
+
+void tst_placement::mapTextReadsAndWritesAsCellMap() {
+    QFETCH(QString, stored);
+    TestEnv env;
+    CellMap expected = CellMap::parse(stored, 2, 2, 1);
+    MapText map(stored, 2, 2, 1);
+    const QList<std::pair<Cell, CellState>> changes{{{2, 2, 1}, CellState::Bottle},
+                                                    {{1, 1, 1}, CellState::Free},
+                                                    {{1, 2, 1}, CellState::Bottle},
+                                                    {{2, 1, 1}, CellState::Disabled},
+                                                    {{3, 1, 1}, CellState::Bottle}};
+    for (int step = 0; step <= changes.size(); ++step) {
+        QCOMPARE(map.lineCount(), expected.lineCount());
+        QCOMPARE(map.complete(), expected.complete());
+        for (int r = 0; r <= 3; ++r)
+            for (int c = 1; c <= 2; ++c)
+                QCOMPARE(map.state({r, c, 1}), expected.state({r, c, 1}));
+        QCOMPARE(CellMap::parse(map.text(), 2, 2, 1).text(), expected.text());
+        int dashes = 0;
+        for (const QString& line : expected.text().split("\r\n"))
+            dashes += line.size() >= 13 && line.at(12) == u'-';
+        QCOMPARE(map.freeLineCount(), dashes);
+        if (step < changes.size()) {
+            const auto& [cell, state] = changes[step];
+            QCOMPARE(map.setState(cell, state), expected.setState(cell, state));
+        }
+    }
+}
+
+void tst_placement::mapTextBuildsMapOrder() {
+    TestEnv env;
+    QCOMPARE(mapText(4, 6, 2, [](Cell) { return CellState::Free; }),
+             CellMap::blank(4, 6, 2).text());
+    const QString text = mapText(2, 3, 1, [](Cell c) {
+        return c.col == 2 ? CellState::Disabled : c.row == 2 ? CellState::Bottle : CellState::Free;
+    });
+    QCOMPARE(text, QStringLiteral("[ 1][ 1][ 1]-\r\n[ 1][ 2][ 1]0\r\n[ 1][ 3][ 1]-\r\n"
+                                  "[ 2][ 1][ 1]*\r\n[ 2][ 2][ 1]0\r\n[ 2][ 3][ 1]*"));
 }
 
 void tst_placement::placeLineLayout_data() {

@@ -57,6 +57,9 @@ private:
 // fails.
 QString toolOutput(const QString& program, const QStringList& arguments);
 
+// Rows of a CSV text as xlsx2csv writes it (fields quoted when they hold a comma or a quote).
+QList<QStringList> parseCsv(const QString& text);
+
 // With VINTRELO_SHOTS naming a folder, the window is also saved there as a picture (shown
 // first when it is not on the screen yet). Looking at the windows is not a test: nothing is
 // checked unless that folder is given.

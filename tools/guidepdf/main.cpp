@@ -46,7 +46,11 @@ int main(int argc, char* argv[]) {
         font.setPointSizeF(10);
         document.setDefaultFont(font);
         // Pictures are named relative to the guide ("images/cellar-book-en.png").
-        document.setBaseUrl(QUrl::fromLocalFile(QFileInfo(args.at(1)).absoluteFilePath()));
+        // The document's own address is what relative pictures are resolved against when they
+        // load; the base address alone leaves them to the current folder.
+        const QUrl guide = QUrl::fromLocalFile(QFileInfo(args.at(1)).absoluteFilePath());
+        document.setBaseUrl(guide);
+        document.setMetaInformation(QTextDocument::DocumentUrl, guide.toString());
         document.setHtml(html);
         document.print(&writer);
     }

@@ -1,0 +1,93 @@
+#pragma once
+// The export of a whole table to a text file or a workbook, shared by the cellar book and the
+// purchase and consumption histories: each describes what it writes (table, fields and how the
+// text form writes them, workbook titles and sheet name) and hands the description to the same
+// dialog flow and writers. A field whose text form only its own window knows (the cellar's
+// placements) brings its own formatter.
+//
+// Text form: one line per record in key order, each field followed by ";" unless its column
+// says otherwise, lines ended by CR LF, UTF-8. Workbook: one sheet, the titles in bold on row
+// 1, one record per following row; text cells hold the stored text as it is.
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class QWidget;
+class TDatamodule1;
+
+// The short date format of the files the program writes, and the first one the import reads.
+inline constexpr const char* file_date_format = "dd/MM/yyyy";
+// The same in the spreadsheet's number-format language.
+inline constexpr const char* workbook_date_format = "dd/mm/yyyy";
+
+// How a field is written. The workbook cell follows from it: Integer an integer cell, Number a
+// floating-point cell, Date a date cell, every other rule a text cell.
+enum class ExportRule {
+    Trimmed,     // the text without surrounding blanks
+    NoSemicolon, // every ";" replaced by "." (controle_virgule), then trimmed
+    Remark,      // each line of the memo with its ";" replaced, followed by "."; no line break
+    Integer,     // decimal integer; nothing for an empty value
+    Number,      // "." as decimal point, the shortest form that reads back the stored value
+    Date,        // file_date_format; an empty date as day zero, 30/12/1899
+    // One line of free text: trimmed, every ";" replaced by "." and every line break turned
+    // into a blank, so that a value typed with either cannot shift the fields after it.
+    SingleLine,
+    Custom, // the column's own formatter, for the text form and the text cell alike
+};
+
+struct ExportColumn {
+    QString field; // column of the table
+    ExportRule rule = ExportRule::Trimmed;
+    QString titleFr;
+    QString titleEn;
+    bool semicolon = true; // the text field is followed by ";"
+    double width = 0;      // workbook column width; 0 for the usual width of its rule
+    std::function<QString(const QVariant&)> format = {}; // the Custom rule's formatter
+};
+
+struct ExportDescription {
+    QString table; // "VTRO_CAVE"
+    QString sheetFr;
+    QString sheetEn;
+    QString dialogTitleFr;
+    QString dialogTitleEn;
+    std::vector<ExportColumn> columns;
+};
+
+// One record per entry, its values in the order of the description's columns.
+using ExportRows = std::vector<QVariantList>;
+
+// Every ";" of the text replaced by ".".
+QString controle_virgule(const QString& text);
+
+// Every record of the table in key order, whatever any window shows. Throws fb::Error.
+ExportRows exportRows(TDatamodule1& module, const ExportDescription& description);
+
+// One field as the text form writes it (without its ";"), and as a text cell holds it.
+QString exportField(const ExportColumn& column, const QVariant& value);
+QString exportCellText(const ExportColumn& column, const QVariant& value);
+
+// The bytes of the text file.
+QByteArray exportText(const ExportDescription& description, const ExportRows& rows);
+
+// Write `path` (which keeps its name as given), replacing a file of that name once the new one
+// is complete. False with the system's reason in `error` when it cannot be written.
+bool export_texte(const ExportDescription& description, const ExportRows& rows, const QString& path,
+                  QString& error);
+bool export_excel(const ExportDescription& description, const ExportRows& rows, const QString& path,
+                  QString& error);
+
+// Writes the table under `baseName` + ".txt" (filter entry 1) or + ".xlsx" (entries 2 and 3),
+// with the busy cursor. An empty table writes nothing and says nothing; a failure is shown.
+// True unless something failed.
+bool exportfile(const ExportDescription& description, const QString& baseName, int filterEntry);
+
+// The whole "Exporter" command: the save dialog (titled from the description, proposing
+// `lastName`, which then keeps the name chosen), the replace questions, then exportfile.
+void exportTable(QWidget* parent, const ExportDescription& description, QString& lastName);
+
+// The filter entries of the export dialogs, in the language in force: text, workbook, all.
+QStringList exportFilters();
