@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,6 +110,33 @@ QLabel* buddyLabel(const char* name, QWidget* buddy) {
     label->setBuddy(buddy);
     return label;
 }
+
+// The trimmed text of a short text column whose values repeat from row to row: each distinct
+// value is decoded once and its copies share it.
+class RepeatedTexts {
+public:
+    QString read(const fb::Statement& st, int column) {
+        QByteArrayView bytes;
+        if (!st.textBytes(column, bytes))
+            return QString();
+        if (!read_ || bytes != QByteArrayView(last_)) {
+            auto known = texts_.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+            if (known == texts_.constEnd())
+                known = texts_.insert(bytes.toByteArray(),
+                                      QString::fromLatin1(bytes.data(), bytes.size()).trimmed());
+            last_ = known.key();
+            text_ = known.value();
+            read_ = true;
+        }
+        return text_;
+    }
+
+private:
+    QHash<QByteArray, QString> texts_;
+    QByteArray last_;
+    QString text_;
+    bool read_ = false;
+};
 
 } // namespace
 
@@ -450,25 +478,20 @@ void TForm_admin::loadRows() {
     dishMemos_.clear();
     suggestions_ = DishSuggestions();
     suggestionsRead_ = false;
-    // One walk of the table: the names for the filters, the dishes for the suggestions.
-    FbQuery& query = Datamodule1->query_appel;
-    query.close();
-    query.setFiltered(false);
-    query.setParams({});
-    query.setSql(QStringLiteral("select CLE,PAYS,REGION,APPELLATION,COULEUR,%1 from "
-                                "VTRO_APPELLATION order by CLE")
-                     .arg(anglais == 1 ? QStringLiteral("METS_US") : QStringLiteral("METS_FR")));
-    query.open();
-    rows_.reserve(query.recordCount());
-    dishMemos_.reserve(query.recordCount());
-    for (int r = 0; r < query.recordCount(); ++r) {
-        rows_.append({query.valueAt(r, 0).toInt(), query.valueAt(r, 1).toString().trimmed(),
-                      query.valueAt(r, 2).toString().trimmed(),
-                      query.valueAt(r, 3).toString().trimmed(),
-                      query.valueAt(r, 4).toString().trimmed()});
-        dishMemos_ << query.valueAt(r, 5).toString();
+    // One walk of the table: the names for the filters, the dishes for the suggestions. The rows
+    // are kept here rather than in a dataset, so they are read straight from the statement, and
+    // the few countries, regions and colours are made into texts once each.
+    fb::Statement st(
+        Datamodule1->transaction(),
+        QStringLiteral("select CLE,PAYS,REGION,APPELLATION,COULEUR,%1 from "
+                       "VTRO_APPELLATION order by CLE")
+            .arg(anglais == 1 ? QStringLiteral("METS_US") : QStringLiteral("METS_FR")));
+    RepeatedTexts pays, region, couleur;
+    while (st.fetch()) {
+        rows_.append({st.value(0).toInt(), pays.read(st, 1), region.read(st, 2),
+                      st.value(3).toString().trimmed(), couleur.read(st, 4)});
+        dishMemos_ << st.value(5).toString();
     }
-    query.close();
     names_ = rankNames(rows_);
 }
 
