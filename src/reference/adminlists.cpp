@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -27,51 +28,76 @@ const QCollator& displayCollator() {
 // The text with each character folded as the C locale's collator folds it to leave letter case
 // aside; none for a text with characters beyond the first plane, compared otherwise.
 std::optional<QString> foldedForC(const QString& text) {
+    // The first page of characters, which names are written in, folded once.
+    static const std::array<char16_t, 256> latin1 = [] {
+        std::array<char16_t, 256> folded{};
+        for (char32_t u = 0; u < 256; ++u)
+            folded[u] = char16_t(QChar::toCaseFolded(u));
+        return folded;
+    }();
     QString folded(text.size(), Qt::Uninitialized);
+    QChar* out = folded.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t u = text[i].unicode();
+        if (u < 256) {
+            out[i] = QChar(latin1[u]);
+            continue;
+        }
         if (QChar::isSurrogate(u))
             return std::nullopt;
-        folded[i] = QChar(char16_t(QChar::toCaseFolded(char32_t(u))));
+        out[i] = QChar(char16_t(QChar::toCaseFolded(char32_t(u))));
     }
     return folded;
 }
 
-} // namespace
-
-void sortForDisplay(QStringList& texts) {
+// The order in which the texts are shown: the index of each text, first shown first.
+std::vector<qsizetype> displayOrder(const QStringList& texts) {
     // One key per text rather than a collation per comparison: a list of thousands of names is
     // sorted in a fraction of the time, in the same order. The C locale's collator compares
     // code points of folded letters, which its collation keys would not do.
     const QCollator& collator = displayCollator();
-    std::vector<std::pair<QString, qsizetype>> folded;
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
+    std::vector<qsizetype> order;
+    order.reserve(size_t(texts.size()));
     if (collator.locale().language() == QLocale::C) {
+        std::vector<std::pair<QString, qsizetype>> folded;
         folded.reserve(size_t(texts.size()));
         for (qsizetype i = 0; i < texts.size(); ++i) {
             std::optional<QString> key = foldedForC(texts[i]);
             if (!key) {
-                std::stable_sort(texts.begin(), texts.end(),
-                                 [&collator](const QString& a, const QString& b) {
-                                     return collator.compare(a, b) < 0;
+                for (qsizetype j = 0; j < texts.size(); ++j)
+                    order.push_back(j);
+                std::stable_sort(order.begin(), order.end(),
+                                 [&collator, &texts](qsizetype a, qsizetype b) {
+                                     return collator.compare(texts[a], texts[b]) < 0;
                                  });
-                return;
+                return order;
             }
             folded.emplace_back(std::move(*key), i);
         }
         std::stable_sort(folded.begin(), folded.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& key : folded)
+            order.push_back(key.second);
     } else {
+        std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
         keys.reserve(size_t(texts.size()));
         for (qsizetype i = 0; i < texts.size(); ++i)
             keys.emplace_back(collator.sortKey(texts[i]), i);
         std::stable_sort(keys.begin(), keys.end(),
                          [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+        for (const auto& key : keys)
+            order.push_back(key.second);
     }
+    return order;
+}
+
+} // namespace
+
+void sortForDisplay(QStringList& texts) {
     QStringList sorted;
     sorted.reserve(texts.size());
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        sorted << texts[folded.empty() ? keys[size_t(i)].second : folded[size_t(i)].second];
+    for (const qsizetype i : displayOrder(texts))
+        sorted << texts[i];
     texts = std::move(sorted);
 }
 
@@ -84,22 +110,28 @@ int displayPosition(const QStringList& sorted, const QString& text) {
 
 RankedNames rankNames(const QList<AdminRow>& rows) {
     QHash<QString, int> firstSeen;
+    firstSeen.reserve(rows.size());
     QStringList distinct;
+    std::vector<int> distinctOfRow;
+    distinctOfRow.reserve(size_t(rows.size()));
     for (const AdminRow& row : rows) {
-        if (!firstSeen.contains(row.appellation)) {
-            firstSeen.insert(row.appellation, int(distinct.size()));
+        auto known = firstSeen.constFind(row.appellation);
+        if (known == firstSeen.constEnd()) {
+            known = firstSeen.insert(row.appellation, int(distinct.size()));
             distinct << row.appellation;
         }
+        distinctOfRow.push_back(known.value());
     }
     RankedNames names;
-    names.sorted = distinct;
-    sortForDisplay(names.sorted);
-    QList<int> rankOfDistinct(distinct.size());
-    for (qsizetype i = 0; i < names.sorted.size(); ++i)
-        rankOfDistinct[firstSeen.value(names.sorted[i])] = int(i);
+    names.sorted.reserve(distinct.size());
+    std::vector<int> rankOfDistinct(size_t(distinct.size()));
+    for (const qsizetype i : displayOrder(distinct)) {
+        rankOfDistinct[size_t(i)] = int(names.sorted.size());
+        names.sorted << distinct[i];
+    }
     names.rankOfRow.reserve(rows.size());
-    for (const AdminRow& row : rows)
-        names.rankOfRow << rankOfDistinct[firstSeen.value(row.appellation)];
+    for (const int d : distinctOfRow)
+        names.rankOfRow << rankOfDistinct[size_t(d)];
     return names;
 }
 
