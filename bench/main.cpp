@@ -18,6 +18,7 @@
 #include "cellar/cellarexport.h"
 #include "cellar/cellarimport.h"
 #include "cellargen.h"
+#include "maintenance.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "download.h"
@@ -85,6 +86,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("only"),
          QStringLiteral("Comma-separated sections to run: query, export, import, livre, stats, "
                         "appellation, pairing, choixv, optimise, refmerge, download, racks, history, "
+                        "backup, restore, migrate, autobackup, "
                         "startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
@@ -283,6 +285,8 @@ if (wanted("download") && !benchDownload(128))
     return 1;
 if (wanted("racks") && benchRacks(module, path, dir.path()) != 0)
     return 1;
+if (const int failed = runMaintenanceBench(dir.path(), wines, wanted))
+    return failed;
 // The histories' last figure adds consumptions up to 100,000: it comes last.
 if (wanted("history") && !runHistoryBench(path, wines))
     return 1;

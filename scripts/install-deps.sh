@@ -9,7 +9,7 @@ packages=(
     qtkeychain-qt6-dev
     libfbclient2 firebird3.0-server-core firebird-dev firebird3.0-utils
     libzip-dev libxlsxwriter-dev pxlib-dev libsodium-dev
-    poppler-utils xlsx2csv xvfb xauth xdotool fonts-dejavu-core
+    poppler-utils xlsx2csv xvfb xauth xdotool fonts-dejavu-core zip unzip
     dpkg-dev desktop-file-utils appstream
 )
 

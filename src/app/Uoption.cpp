@@ -350,7 +350,8 @@ void TForm_option::buildControls() {
         Label4->setWordWrap(false);
         nb_backup = new QSpinBox(langue);
         nb_backup->setObjectName(QStringLiteral("nb_backup"));
-        nb_backup->setRange(1, 999);
+        // The automatic backup keeps 1 to 99 sets.
+        nb_backup->setRange(1, 99);
 
         v->addWidget(liste_langue);
         v->addLayout(leftAligned(defaultLayoutsButton));

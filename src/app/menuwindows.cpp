@@ -14,6 +14,9 @@
 #include "history/Uzoomconso.h"
 #include "maintenance/Ucompact.h"
 #include "maintenance/Umiseajour.h"
+#include "maintenance/Urestore.h"
+#include "maintenance/Usave.h"
+#include "maintenance/Usaveauto.h"
 #include "platform/uisink.h"
 #include "racks/Ulocation.h"
 #include "racks/uemplacement.h"
@@ -75,6 +78,9 @@ void plugWindows(TMainForm& form) {
         TForm_stat window(over ? over : &form);
         execModal(window);
     });
+    plug<TForm_save>(form, "outilssauvegarde");
+    plug<TForm_restore>(form, "outilsrestauration");
+    form.setAutomaticBackup([&form] { runAutomaticBackup(&form); });
 
     // The windows the lower floors open (a wine's purchase, a purchase's consumption, ...),
     // over the window that asks for them.

@@ -2,10 +2,14 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <csignal>
 #include <cstring>
-#include <optional>
+#include <fcntl.h>
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <optional>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace Firebird;
 
@@ -350,8 +354,11 @@ struct Statement::Impl {
         try {
             qsizetype pos = 0;
             while (pos < data.size()) {
-                const unsigned n = static_cast<unsigned>(std::min<qsizetype>(data.size() - pos, 32768));
-                guarded([&](ThrowStatusWrapper* st) { blob->putSegment(st, n, data.constData() + pos); });
+                const unsigned n =
+                    static_cast<unsigned>(std::min<qsizetype>(data.size() - pos, 32768));
+                guarded([&](ThrowStatusWrapper* st) {
+                    blob->putSegment(st, n, data.constData() + pos);
+                });
                 pos += n;
             }
             guarded([&](ThrowStatusWrapper* st) { blob->close(st); });
@@ -372,18 +379,24 @@ Statement::Statement(Transaction& transaction, const QString& sql) : d(std::make
                                                           IStatement::PREPARE_PREFETCH_METADATA);
     });
     try {
-        d->in.p = guarded([&](ThrowStatusWrapper* st) { return d->statement->getInputMetadata(st); });
-        d->out.p = guarded([&](ThrowStatusWrapper* st) { return d->statement->getOutputMetadata(st); });
-        d->inBuffer.assign(guarded([&](ThrowStatusWrapper* st) { return d->in->getMessageLength(st); }), 0);
-        d->outBuffer.assign(guarded([&](ThrowStatusWrapper* st) { return d->out->getMessageLength(st); }), 0);
+        d->in.p =
+            guarded([&](ThrowStatusWrapper* st) { return d->statement->getInputMetadata(st); });
+        d->out.p =
+            guarded([&](ThrowStatusWrapper* st) { return d->statement->getOutputMetadata(st); });
+        d->inBuffer.assign(
+            guarded([&](ThrowStatusWrapper* st) { return d->in->getMessageLength(st); }), 0);
+        d->outBuffer.assign(
+            guarded([&](ThrowStatusWrapper* st) { return d->out->getMessageLength(st); }), 0);
         d->inColumns = Impl::describe(d->in.p);
         d->outColumns = Impl::describe(d->out.p);
         for (const Impl::Column& c : d->inColumns)
             *reinterpret_cast<short*>(&d->inBuffer[c.nullOffset]) = -1; // unbound means NULL
         const auto outCount = static_cast<unsigned>(d->outColumns.size());
         for (unsigned i = 0; i < outCount; ++i) {
-            const char* alias = guarded([&](ThrowStatusWrapper* st) { return d->out->getAlias(st, i); });
-            const char* field = guarded([&](ThrowStatusWrapper* st) { return d->out->getField(st, i); });
+            const char* alias =
+                guarded([&](ThrowStatusWrapper* st) { return d->out->getAlias(st, i); });
+            const char* field =
+                guarded([&](ThrowStatusWrapper* st) { return d->out->getField(st, i); });
             d->names.push_back(QString::fromLatin1(alias && *alias ? alias : field));
         }
     } catch (...) {
@@ -435,7 +448,8 @@ void Statement::bind(int index, const QVariant& value) {
     case SQL_TEXT: {
         const QByteArray bytes = toLatin1Checked(value.toString());
         if (static_cast<unsigned>(bytes.size()) > length)
-            throw Error(QStringLiteral("string right truncation: \"%1\" is %2 characters long, at most %3 fit")
+            throw Error(QStringLiteral(
+                            "string right truncation: \"%1\" is %2 characters long, at most %3 fit")
                             .arg(value.toString())
                             .arg(bytes.size())
                             .arg(length));
@@ -455,7 +469,8 @@ void Statement::bind(int index, const QVariant& value) {
         *reinterpret_cast<int*>(at) = static_cast<int>(qRound64(value.toDouble() * factor));
         break;
     case SQL_INT64:
-        *reinterpret_cast<qint64*>(at) = scale == 0 ? value.toLongLong() : qRound64(value.toDouble() * factor);
+        *reinterpret_cast<qint64*>(at) =
+            scale == 0 ? value.toLongLong() : qRound64(value.toDouble() * factor);
         break;
     case SQL_FLOAT:
         *reinterpret_cast<float*>(at) = static_cast<float>(value.toDouble());
@@ -465,7 +480,8 @@ void Statement::bind(int index, const QVariant& value) {
         *reinterpret_cast<double*>(at) = value.toDouble();
         break;
     case SQL_TYPE_DATE: {
-        const QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        const QDate date =
+            value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
         if (!date.isValid()) {
             isNull = -1;
             break;
@@ -474,7 +490,8 @@ void Statement::bind(int index, const QVariant& value) {
         break;
     }
     case SQL_TIMESTAMP: {
-        const QDateTime when = value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+        const QDateTime when =
+            value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
         if (!when.isValid()) {
             isNull = -1;
             break;
@@ -521,9 +538,8 @@ bool Statement::fetch() {
                                             d->inBuffer.data(), d->out.p, 0);
         });
     }
-    const int result = guarded([&](ThrowStatusWrapper* st) {
-        return d->cursor->fetchNext(st, d->outBuffer.data());
-    });
+    const int result = guarded(
+        [&](ThrowStatusWrapper* st) { return d->cursor->fetchNext(st, d->outBuffer.data()); });
     if (result == IStatus::RESULT_OK)
         return true;
     closeCursor();
@@ -607,7 +623,8 @@ QVariant Statement::value(int column) const {
         return QString::fromLatin1(reinterpret_cast<const char*>(at + 2), n);
     }
     case SQL_TEXT: {
-        return QString::fromLatin1(reinterpret_cast<const char*>(at), static_cast<qsizetype>(c.length));
+        return QString::fromLatin1(reinterpret_cast<const char*>(at),
+                                   static_cast<qsizetype>(c.length));
     }
     case SQL_SHORT:
         return scale < 0 ? QVariant(*reinterpret_cast<const short*>(at) / divisor)
@@ -616,8 +633,9 @@ QVariant Statement::value(int column) const {
         return scale < 0 ? QVariant(*reinterpret_cast<const int*>(at) / divisor)
                          : QVariant(*reinterpret_cast<const int*>(at));
     case SQL_INT64:
-        return scale < 0 ? QVariant(static_cast<double>(*reinterpret_cast<const qint64*>(at)) / divisor)
-                         : QVariant(static_cast<qlonglong>(*reinterpret_cast<const qint64*>(at)));
+        return scale < 0
+                   ? QVariant(static_cast<double>(*reinterpret_cast<const qint64*>(at)) / divisor)
+                   : QVariant(static_cast<qlonglong>(*reinterpret_cast<const qint64*>(at)));
     case SQL_FLOAT:
         return QVariant(static_cast<double>(*reinterpret_cast<const float*>(at)));
     case SQL_DOUBLE:
@@ -627,8 +645,9 @@ QVariant Statement::value(int column) const {
         return QVariant(firebirdEpoch.addDays(*reinterpret_cast<const ISC_DATE*>(at)));
     case SQL_TIMESTAMP: {
         const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(at);
-        return QVariant(QDateTime(firebirdEpoch.addDays(ts->timestamp_date),
-                                  QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts->timestamp_time / 10))));
+        return QVariant(
+            QDateTime(firebirdEpoch.addDays(ts->timestamp_date),
+                      QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts->timestamp_time / 10))));
     }
     case SQL_BLOB: {
         const QByteArray data = d->readBlob(*reinterpret_cast<const ISC_QUAD*>(at));
@@ -662,7 +681,12 @@ QVariantList Statement::row() const {
 
 namespace {
 
-void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& progress) {
+// Runs a service to its end. `lastStep` is the text of the line the service reports once its work
+// is complete: a service can stop early and still end without an error (a restore from a stream
+// that is cut short reports no error at all and leaves a database with empty tables), so a run
+// that never reports it failed. A line that reports an error fails it too.
+void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& progress,
+                const char* lastStep) {
     Xpb attach(IXpbBuilder::SPB_ATTACH);
     attach.text(isc_spb_user_name, params.user.toUtf8());
     attach.text(isc_spb_password, params.password.toUtf8());
@@ -670,7 +694,8 @@ void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& 
     IService* service = nullptr;
     try {
         service = guarded([&](ThrowStatusWrapper* st) {
-            return provider->attachServiceManager(st, "service_mgr", attach.length(), attach.buffer());
+            return provider->attachServiceManager(st, "service_mgr", attach.length(),
+                                                  attach.buffer());
         });
     } catch (...) {
         provider->release();
@@ -679,9 +704,13 @@ void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& 
     provider->release();
 
     try {
-        guarded([&](ThrowStatusWrapper* st) { service->start(st, start.length(), start.buffer()); });
+        guarded(
+            [&](ThrowStatusWrapper* st) { service->start(st, start.length(), start.buffer()); });
         const unsigned char items[] = {isc_info_svc_line};
         std::vector<unsigned char> results(16384);
+        bool completed = false;
+        QString failure;
+        QString lastLine;
         for (;;) {
             guarded([&](ThrowStatusWrapper* st) {
                 service->query(st, 0, nullptr, sizeof items, items,
@@ -697,8 +726,15 @@ void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& 
                     p += 2;
                     if (n > 0) {
                         gotLine = true;
+                        const QString line =
+                            QString::fromLocal8Bit(reinterpret_cast<const char*>(p), n);
+                        if (line.contains(QLatin1String(lastStep)))
+                            completed = true;
+                        if (line.contains(QLatin1String("ERROR:"), Qt::CaseSensitive))
+                            failure = line.trimmed();
+                        lastLine = line.trimmed();
                         if (progress)
-                            progress(QString::fromLocal8Bit(reinterpret_cast<const char*>(p), n));
+                            progress(line);
                     }
                     p += n;
                 } else if (item == isc_info_truncated || item == isc_info_data_not_ready ||
@@ -712,11 +748,62 @@ void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& 
                 break;
         }
         guarded([&](ThrowStatusWrapper* st) { service->detach(st); });
+        service = nullptr;
+        if (!failure.isEmpty())
+            throw Error(failure);
+        if (!completed)
+            throw Error(QStringLiteral("the service stopped before the end of its work (%1)")
+                            .arg(lastLine));
     } catch (...) {
-        service->release();
+        if (service)
+            service->release();
         throw;
     }
 }
+
+// The engine's restore asks on the terminal for the next part of a stream that ends early (on the
+// standard input when it is a terminal, else on the process's controlling terminal) and waits
+// there for an answer that nobody at a desktop gives. While the restore runs, the standard input
+// reads from /dev/null, and the process gives up its controlling terminal for good (a desktop
+// program has no use for it): the question then fails at once and the restore ends, reported as
+// incomplete above.
+class NoTerminal {
+public:
+    NoTerminal() {
+        const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (tty >= 0) {
+            // A session leader that gives its terminal up sends a hang-up to its own group.
+            struct sigaction ignore {};
+            struct sigaction previous {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGHUP, &ignore, &previous);
+            ::ioctl(tty, TIOCNOTTY);
+            ::sigaction(SIGHUP, &previous, nullptr);
+            ::close(tty);
+        }
+        const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (nothing < 0)
+            return;
+        saved_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (::dup2(nothing, STDIN_FILENO) < 0 && saved_ >= 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+        ::close(nothing);
+    }
+    ~NoTerminal() {
+        if (saved_ < 0)
+            return;
+        ::dup2(saved_, STDIN_FILENO);
+        ::close(saved_);
+    }
+    NoTerminal(const NoTerminal&) = delete;
+    NoTerminal& operator=(const NoTerminal&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 } // namespace
 
@@ -727,7 +814,7 @@ void backupDatabase(const ServiceParams& params, const QString& databasePath,
     start.text(isc_spb_dbname, pathBytes(databasePath));
     start.text(isc_spb_bkp_file, pathBytes(backupPath));
     start.tag(isc_spb_verbose);
-    runService(params, start, progress);
+    runService(params, start, progress, "closing file, committing, and finishing");
 }
 
 void restoreDatabase(const ServiceParams& params, const QString& backupPath,
@@ -741,7 +828,8 @@ void restoreDatabase(const ServiceParams& params, const QString& backupPath,
     if (pageSize > 0)
         start.integer(isc_spb_res_page_size, pageSize);
     start.tag(isc_spb_verbose);
-    runService(params, start, progress);
+    NoTerminal noAnswer;
+    runService(params, start, progress, "finishing, closing, and going home");
 }
 
 } // namespace fb

@@ -126,7 +126,7 @@ public:
     void closeCursor();
 
     int columnCount() const;
-    QString columnName(int column) const; // alias when there is one, else the field name
+    QString columnName(int column) const;       // alias when there is one, else the field name
     int columnIndex(const QString& name) const; // -1 when absent, case-insensitive
     // A binary blob column (pictures): lists skip reading these.
     bool isBinaryBlob(int column) const;
@@ -155,10 +155,14 @@ struct ServiceParams {
 };
 
 // Backs the database up into a backup file (gbak format) through the embedded service manager.
+// Throws when the service reports an error or stops before it has written the whole file.
 void backupDatabase(const ServiceParams& params, const QString& databasePath,
                     const QString& backupPath, const ServiceProgress& progress = {});
 // Restores a backup file into a new database file (fails when the target exists unless
-// replace is true).
+// replace is true). Throws when the service reports an error or stops before the end of the
+// stream, as it does quietly for a stream that is cut short. The engine would wait on the
+// terminal for the rest of such a stream: the process gives up its controlling terminal and,
+// while the restore runs, its standard input reads from /dev/null.
 void restoreDatabase(const ServiceParams& params, const QString& backupPath,
                      const QString& databasePath, bool replace,
                      const ServiceProgress& progress = {}, int pageSize = 4096);

@@ -383,6 +383,37 @@ int ensurePurchaseLinkIndexes(TDatamodule1& module) {
     return created;
 }
 
+PlacesRepair alignPlaces(TDatamodule1& module, const QString& mainCellar) {
+    fb::Transaction& tr = module.transaction();
+    std::vector<WinePlaces> wines;
+    {
+        fb::Statement st(tr, QStringLiteral("SELECT CLE, PLACE FROM VTRO_CAVE WHERE PLACE IS NOT "
+                                            "NULL ORDER BY CLE"));
+        while (st.fetch()) {
+            QString places = textOf(st, 1);
+            if (!places.isEmpty())
+                wines.push_back({st.value(0).toInt(), std::move(places)});
+        }
+    }
+    PlacesRepair repair = repairPlaces(readRacks(tr), wines, mainCellar);
+    if (!repair.wines.empty()) {
+        fb::Statement st(tr, QStringLiteral("UPDATE VTRO_CAVE SET PLACE = ? WHERE CLE = ?"));
+        for (const auto& [cle, text] : repair.wines) {
+            st.bindAll({text, cle});
+            st.execute();
+        }
+    }
+    if (!repair.racks.empty()) {
+        fb::Statement st(tr,
+                         QStringLiteral("UPDATE VTRO_LOCATION SET RANGEMENT = ? WHERE CLE = ?"));
+        for (const auto& [cle, map] : repair.racks) {
+            st.bindAll({map, cle});
+            st.execute();
+        }
+    }
+    return repair;
+}
+
 Outcome optimiseDatabase(TDatamodule1& module, bool places, const Progress& progress) {
     const auto phase = [&progress](Phase p) {
         if (progress.phase)

@@ -108,6 +108,11 @@ struct PlacesRepair {
 PlacesRepair repairPlaces(const std::vector<Rack>& racks, const std::vector<WinePlaces>& wines,
                           const QString& mainCellar);
 
+// The places step alone, inside the caller's action (on the data module's transaction): every
+// wine's place list read, repaired as above, and the changed place lists and cell maps written.
+// For places that came in from elsewhere, such as the tables of a migrated set.
+PlacesRepair alignPlaces(TDatamodule1& module, const QString& mainCellar);
+
 enum class Phase { CellarLinks, ConsumedLinks, Places, Writing };
 
 struct Outcome {

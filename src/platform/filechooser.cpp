@@ -7,7 +7,12 @@ namespace {
 class DialogChooser final : public FileChooser {
 public:
     QString openFile(QWidget* parent, const QString& title, const QStringList& filters) override {
-        QFileDialog dialog(parent, title);
+        return openFileIn(parent, title, filters, QString());
+    }
+
+    QString openFileIn(QWidget* parent, const QString& title, const QStringList& filters,
+                       const QString& folder) override {
+        QFileDialog dialog(parent, title, folder);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);

@@ -20,6 +20,13 @@ public:
     virtual ~FileChooser() = default;
     // An existing file to read; empty when cancelled.
     virtual QString openFile(QWidget* parent, const QString& title, const QStringList& filters) = 0;
+    // The same, the dialog showing `folder` first (a chooser that does not show folders answers
+    // as openFile does).
+    virtual QString openFileIn(QWidget* parent, const QString& title, const QStringList& filters,
+                               const QString& folder) {
+        (void)folder;
+        return openFile(parent, title, filters);
+    }
     // A name to write; the dialog does not ask about replacing, the caller does.
     virtual SaveChoice saveFile(QWidget* parent, const QString& title, const QStringList& filters,
                                 const QString& initialName) = 0;

@@ -296,13 +296,21 @@ Extraction extract(const QString& archivePath, const QList<Expected>& expected,
                 return fail(
                     ExtractError::TooLarge,
                     QStringLiteral("the member %1 is larger than expected").arg(wanted->name));
-            if (out.write(buffer.constData(), n) != n)
-                return fail(ExtractError::CannotWrite, out.errorString());
+            // A full disk takes part of a write before it refuses the rest with its reason.
+            for (qint64 put = 0; put < n;) {
+                const qint64 w = out.write(buffer.constData() + put, n - put);
+                if (w <= 0)
+                    return fail(ExtractError::CannotWrite, out.errorString());
+                put += w;
+            }
             done += n;
             if (progress && total > 0)
                 progress(double(done) / double(total));
         }
-        if (!out.flush() || (out.close(), out.error() != QFileDevice::NoError))
+        if (!out.flush())
+            return fail(ExtractError::CannotWrite, out.errorString());
+        out.close();
+        if (out.error() != QFileDevice::NoError)
             return fail(ExtractError::CannotWrite, out.errorString());
         if (written != c.size)
             return fail(ExtractError::CannotRead,

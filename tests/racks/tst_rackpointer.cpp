@@ -3,10 +3,15 @@
 // level larger than the window while the grid scrolls under the resting pointer, and put back
 // to the column. Skips itself where there is no X display or no xdotool.
 #include <QDeadlineTimer>
+#include <QDrag>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
+#include <cmath>
 
 #include "base/Uglobale.h"
 #include "database/database.h"
@@ -21,47 +26,88 @@ namespace {
 
 const QString rackName = QStringLiteral("Grand casier");
 
+// The middle of the part of a cell that shows: a cell cut by the grid's edge is pressed where it
+// can be seen, not on the scroll bar beyond it.
 QPoint centreOf(racks::BottleGridView* grid, int row, int col) {
-    const QRect cell = grid->visualRect(grid->model()->index(row, col));
+    const QRect cell = grid->visualRect(grid->model()->index(row, col)) & grid->viewport()->rect();
     return grid->viewport()->mapToGlobal(cell.center());
 }
 
-// Presses on `from`, moves past the drag distance, rests on each stop (the grid scrolls while
-// the pointer rests near its edge) and releases on the last one.
+// Presses on `from` and moves past the drag distance; once the window has started its drag
+// (the drag runs its own event loop, where this object's timer still fires), rests on each stop
+// (the grid scrolls while the pointer rests near its edge) and releases on the last one. Waiting
+// for the drag instead of timing it keeps a busy machine from releasing the button before the
+// drag has begun.
 class PointerDrag {
 public:
-    PointerDrag(QPoint from, const QList<QPair<QPoint, double>>& stops) {
-        QStringList args{"mousemove",
-                         "--sync",
-                         QString::number(from.x()),
-                         QString::number(from.y()),
-                         "sleep",
-                         "0.3",
-                         "mousedown",
-                         "1",
-                         "sleep",
-                         "0.3"};
-        for (int step = 1; step <= 4; ++step)
-            args << "mousemove" << QString::number(from.x() + 4 * step)
-                 << QString::number(from.y() + 3 * step) << "sleep"
-                 << "0.1";
+    PointerDrag(QWidget* window, QPoint from, const QList<QPair<QPoint, double>>& stops)
+        : window_(window) {
+        const auto drags = window->findChildren<QDrag*>();
+        known_ = QSet<QDrag*>(drags.begin(), drags.end());
+        QStringList press{"mousemove",
+                          "--sync",
+                          QString::number(from.x()),
+                          QString::number(from.y()),
+                          "sleep",
+                          "0.3",
+                          "mousedown",
+                          "1",
+                          "sleep",
+                          "0.3"};
+        // Towards the first stop, so a press near the grid's edge never starts an autoscroll
+        // of its own before the drag has begun.
+        const QPointF way = QPointF(stops.isEmpty() ? from : stops.first().first) - from;
+        const double length = std::max(1.0, std::hypot(way.x(), way.y()));
+        for (int step = 1; step <= 4; ++step) {
+            const QPointF at = QPointF(from) + way * (5.0 * step / length);
+            press << "mousemove" << QString::number(qRound(at.x()))
+                  << QString::number(qRound(at.y())) << "sleep"
+                  << "0.15";
+        }
         for (const auto& [at, rest] : stops)
-            args << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
-                 << QString::number(rest);
-        args << "mouseup"
-             << "1";
-        process_.start(QStringLiteral("xdotool"), args);
+            release_ << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
+                     << QString::number(rest);
+        release_ << "mouseup"
+                 << "1";
+        QObject::connect(&poll_, &QTimer::timeout, [this] { step(); });
+        poll_.start(50);
+        pressing_.start(QStringLiteral("xdotool"), press);
+        pressed_.start();
     }
-    // Lets the program handle the pointer until xdotool is done.
+    // Lets the program handle the pointer until the button is released again; false when the
+    // drag never started or xdotool failed.
     bool finish() {
-        QDeadlineTimer deadline(60000);
-        while (process_.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QDeadlineTimer deadline(90000);
+        while (!(releasing_.state() == QProcess::NotRunning && launched_) && !deadline.hasExpired())
             QTest::qWait(50);
-        return process_.state() == QProcess::NotRunning && process_.exitCode() == 0;
+        poll_.stop();
+        return launched_ && started_ && releasing_.exitCode() == 0 && pressing_.exitCode() == 0;
     }
 
 private:
-    QProcess process_;
+    void step() {
+        if (launched_)
+            return;
+        const auto drags = window_->findChildren<QDrag*>();
+        for (QDrag* d : drags)
+            started_ = started_ || !known_.contains(d);
+        const bool pressDone = pressing_.state() == QProcess::NotRunning;
+        // Without a drag after a long while, the button is released anyway (the test fails).
+        if ((started_ && pressDone) || (pressDone && pressed_.elapsed() > 20000)) {
+            launched_ = true;
+            releasing_.start(QStringLiteral("xdotool"), release_);
+        }
+    }
+
+    QWidget* window_;
+    QSet<QDrag*> known_;
+    QStringList release_;
+    QProcess pressing_;
+    QProcess releasing_;
+    QTimer poll_;
+    QElapsedTimer pressed_;
+    bool started_ = false;
+    bool launched_ = false;
 };
 
 } // namespace
@@ -96,7 +142,7 @@ void TestRackPointer::dragBottlesWithThePointer() {
 
     // From the column into row 2, column 3.
     {
-        PointerDrag drag(centreOf(column, 0, 0), {{centreOf(rack, 1, 2), 1.0}});
+        PointerDrag drag(&view, centreOf(column, 0, 0), {{centreOf(rack, 1, 2), 1.0}});
         QVERIFY(drag.finish());
     }
     // The machine may be busy: the drop is waited for rather than timed.
@@ -111,7 +157,7 @@ void TestRackPointer::dragBottlesWithThePointer() {
     const QRect area = rack->viewport()->rect();
     const QPoint corner = rack->viewport()->mapToGlobal(area.bottomRight() - QPoint(6, 6));
     {
-        PointerDrag drag(centreOf(rack, 1, 2), {{corner, 3.0}});
+        PointerDrag drag(&view, centreOf(rack, 1, 2), {{corner, 3.0}});
         QVERIFY(drag.finish());
     }
     QTRY_VERIFY_WITH_TIMEOUT(placeLines(wine).value(0).mid(100, 6) != " 2 3 1", 10000);
@@ -133,7 +179,7 @@ void TestRackPointer::dragBottlesWithThePointer() {
 
     // Back to the column's first empty cell.
     {
-        PointerDrag drag(centreOf(rack, under.row(), under.column()),
+        PointerDrag drag(&view, centreOf(rack, under.row(), under.column()),
                          {{centreOf(column, 2, 0), 1.0}});
         QVERIFY(drag.finish());
     }

@@ -1,0 +1,132 @@
+#include "Usaveauto.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "autobackup.h"
+#include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
+#include "base/windowstyle.h"
+#include "maintenancecommon.h"
+#include "platform/waitcursor.h"
+
+TForm_saveauto* Form_saveauto = nullptr;
+
+namespace {
+
+constexpr QSize designedSize(440, 300);
+
+QString inProgress() {
+    return byLanguage("Sauvegarde en cours...", "Backup in progress...");
+}
+
+} // namespace
+
+TForm_saveauto::TForm_saveauto(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TForm_saveauto"));
+    Form_saveauto = this;
+    auto* main = new QVBoxLayout(this);
+    LMDLabelFill1 = new QLabel(this);
+    LMDLabelFill1->setObjectName(QStringLiteral("LMDLabelFill1"));
+    LMDLabelFill1->setAlignment(Qt::AlignCenter);
+    QFont title = LMDLabelFill1->font();
+    title.setPointSizeF(title.pointSizeF() * 1.6);
+    title.setBold(true);
+    LMDLabelFill1->setFont(title);
+    main->addStretch(1);
+    main->addWidget(LMDLabelFill1);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+    Label1->setMinimumHeight(fontMetrics().lineSpacing() * 3);
+    main->addWidget(Label1, 1);
+    avance = new QProgressBar(this);
+    avance->setObjectName(QStringLiteral("avance"));
+    avance->setRange(0, 2);
+    avance->setFormat(QStringLiteral("%p%"));
+    main->addWidget(avance);
+    main->addStretch(1);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    main->addWidget(StatusBar1);
+    FormCreate();
+    // No buttons: Escape does nothing, F1 opens the guide.
+    styleWindow(this, designedSize, {}, [] {});
+}
+
+TForm_saveauto::~TForm_saveauto() {
+    if (Form_saveauto == this)
+        Form_saveauto = nullptr;
+}
+
+void TForm_saveauto::FormCreate() {
+    setWindowTitle(byLanguage("Sauvegarde Vintrelo", "Backup Vintrelo"));
+    LMDLabelFill1->setText(QStringLiteral("Vintrelo"));
+    Label1->clear();
+    avance->setToolTip(byLanguage("Etat d'avancement de la sauvegarde", "Backup status"));
+    avance->setValue(0);
+}
+
+void TForm_saveauto::showStep(const QString& text) {
+    showProgress(Label1, text);
+}
+
+void TForm_saveauto::sauvegardeauto() {
+    autobackup::Outcome outcome;
+    {
+        WaitCursor busy;
+        showStep(inProgress());
+        showStep(inProgress() + QLatin1Char('\n') + byLanguage("Base de données", "Database"));
+        JobProgress progress;
+        progress.serviceLine = [this](const QString& line) {
+            showStep(inProgress() + QLatin1Char('\n') + line.trimmed());
+        };
+        progress.fraction = [this](double) { showStep(Label1->text()); };
+        outcome = autobackup::run(progress);
+        if (outcome.ok) {
+            showProgress(avance, 1);
+            showStep(inProgress() + QLatin1Char('\n') +
+                     byLanguage("Informations de configuration", "Configuration data"));
+            showProgress(avance, 2);
+        }
+    }
+    switch (outcome.messageNumber) {
+    case 54:
+        err(QStringLiteral("Vous n'avez pas indiqué de répertoire"), 54);
+        return;
+    case 55:
+        err(QStringLiteral("La sauvegarde ne peut pas être copiée au même endroit que les bases"),
+            55);
+        return;
+    case 69:
+        err(QStringLiteral("Le répertoire de destination n'existe pas"), 69);
+        return;
+    default:
+        break;
+    }
+    if (!outcome.ok)
+        err(byLanguage(QStringLiteral("Impossible de sauvegarder la base de données"),
+                       QStringLiteral("Database backup failed")) +
+                QStringLiteral("\n\n") + outcome.error,
+            0);
+}
+
+void runAutomaticBackup(QWidget* mainWindow) {
+    // The dialogs still open (closing on a signal while one is up), the last opened first.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+        auto* dialog = qobject_cast<QDialog*>(*it);
+        if (dialog && dialog->isVisible() && dialog != mainWindow)
+            dialog->close();
+    }
+    TForm_saveauto window(mainWindow);
+    window.show();
+    window.sauvegardeauto();
+    window.close();
+}
