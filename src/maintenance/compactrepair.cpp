@@ -249,6 +249,17 @@ std::optional<int> PurchaseIndex::repairedLink(const LinkedRow& row,
 
 // ---------------------------------------------------------------- places
 
+namespace {
+
+// `text` cut or padded with blanks to `width`, as longueur gives it, added to `out`.
+void appendFixed(QString& out, QStringView text, int width) {
+    out += text.left(width);
+    if (text.size() < width)
+        out.resize(out.size() + width - text.size(), u' ');
+}
+
+} // namespace
+
 PlacesRepair repairPlaces(const std::vector<Rack>& racks, const std::vector<WinePlaces>& wines,
                           const QString& mainCellar) {
     using placement::Cell;
@@ -256,13 +267,16 @@ PlacesRepair repairPlaces(const std::vector<Rack>& racks, const std::vector<Wine
     using placement::CellState;
 
     // Every map freed of its bottles (disabled cells stay), or rebuilt when it has the wrong
-    // number of lines.
+    // number of lines; each beside the map as read, to write back only the maps that change.
     std::vector<CellMap> maps;
+    std::vector<CellMap> stored;
     maps.reserve(racks.size());
+    stored.reserve(racks.size());
     QHash<QPair<QString, QString>, int> byName;
     for (int i = 0; i < static_cast<int>(racks.size()); ++i) {
         const Rack& r = racks[static_cast<size_t>(i)];
-        CellMap map = CellMap::parse(r.map, r.rows, r.cols, r.levels);
+        stored.push_back(CellMap::parse(r.map, r.rows, r.cols, r.levels));
+        CellMap map = stored.back();
         if (!map.complete()) {
             map = CellMap::blank(r.rows, r.cols, r.levels);
         } else {
@@ -279,26 +293,33 @@ PlacesRepair repairPlaces(const std::vector<Rack>& racks, const std::vector<Wine
             byName.insert(name, i);
     }
 
+    // Each line is read and written again in place, a few hundred thousand of them in a large
+    // cellar: pieces are read as views of the line and the new line is built in one string.
     PlacesRepair repair;
     for (const WinePlaces& wine : wines) {
         const QStringList lines = placement::splitPlaces(wine.places);
         if (lines.isEmpty())
             continue;
         QStringList kept;
+        kept.reserve(lines.size());
+        bool changed = false;
         for (const QString& line : lines) {
-            if (line.left(100).trimmed().isEmpty())
+            const QStringView view(line);
+            if (view.left(100).trimmed().isEmpty()) {
+                changed = true;
                 continue;
-            QString cave = line.left(placement::nameWidth).trimmed();
-            QString casier = line.mid(placement::nameWidth, placement::nameWidth).trimmed();
+            }
+            QString cave = view.left(placement::nameWidth).trimmed().toString();
+            QString casier =
+                view.mid(placement::nameWidth, placement::nameWidth).trimmed().toString();
             QString numbers[3];
             int values[3] = {0, 0, 0};
             bool readable = true;
             for (int k = 0; k < 3; ++k) {
-                numbers[k] = line.mid(100 + 2 * k, 2).trimmed();
+                const QStringView number = view.mid(100 + 2 * k, 2).trimmed();
                 bool ok = false;
-                values[k] = numbers[k].toInt(&ok);
-                if (ok)
-                    numbers[k] = QString::number(values[k]);
+                values[k] = number.toInt(&ok);
+                numbers[k] = ok ? QString::number(values[k]) : number.toString();
                 readable = readable && ok;
             }
             if (!readable) {
@@ -314,23 +335,33 @@ PlacesRepair repairPlaces(const std::vector<Rack>& racks, const std::vector<Wine
                 if (map.contains(cell)) {
                     const bool taken = map.state(cell) == CellState::Bottle;
                     map.setState(cell, CellState::Bottle);
-                    if (taken)
+                    if (taken) {
+                        changed = true;
                         continue; // held by a bottle met earlier
+                    }
                 }
             }
-            kept << longueur(line, 106) + longueur(cave, placement::nameWidth) + casier +
-                        QStringLiteral("-R") + numbers[0] + QStringLiteral("-C") + numbers[1] +
-                        QStringLiteral("-H") + numbers[2];
+            QString written;
+            written.reserve(106 + placement::nameWidth + casier.size() + 12);
+            appendFixed(written, line, 106);
+            appendFixed(written, cave, placement::nameWidth);
+            written += casier;
+            written += u"-R";
+            written += numbers[0];
+            written += u"-C";
+            written += numbers[1];
+            written += u"-H";
+            written += numbers[2];
+            changed = changed || written != line;
+            kept << written;
         }
-        if (kept != lines)
+        if (changed)
             repair.wines.emplace_back(wine.cle, placement::joinPlaces(kept));
     }
 
     for (size_t i = 0; i < racks.size(); ++i) {
-        const Rack& r = racks[i];
-        const QString text = maps[i].text();
-        if (text != CellMap::parse(r.map, r.rows, r.cols, r.levels).text())
-            repair.racks.emplace_back(r.cle, text);
+        if (maps[i] != stored[i])
+            repair.racks.emplace_back(racks[i].cle, maps[i].text());
     }
     return repair;
 }

@@ -1,6 +1,8 @@
 #include "icons.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 
 namespace {
 
@@ -21,12 +23,24 @@ QString pathOf(const QString& name) {
 } // namespace
 
 QIcon vintreloIcon(const QString& name) {
+    // One icon per picture for the whole run: an icon keeps each size it has drawn, so a window
+    // opened again paints its buttons without reading and drawing the pictures anew. The icons
+    // go with the application, whose pixmaps they hold.
+    static QHash<QString, QIcon>* const icons = [] {
+        auto* made = new QHash<QString, QIcon>;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QObject::destroyed, [made] { made->clear(); });
+        return made;
+    }();
+    const auto known = icons->constFind(name);
+    if (known != icons->constEnd())
+        return known.value();
     const QString path = pathOf(name);
     // QIcon would accept any path and only fail when painted; an unknown name should be visible
     // to the caller at once.
-    if (name.isEmpty() || !QFile::exists(path))
-        return QIcon();
-    return QIcon(path);
+    const QIcon icon = name.isEmpty() || !QFile::exists(path) ? QIcon() : QIcon(path);
+    icons->insert(name, icon);
+    return icon;
 }
 
 QStringList vintreloIconNames() {

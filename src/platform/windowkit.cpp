@@ -1,6 +1,7 @@
 #include "windowkit.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileInfo>
@@ -48,6 +49,13 @@ const QString kLookSheet = QStringLiteral(
     "QRadioButton::indicator:unchecked:disabled { image: url(:/pictures/radio-off-disabled.svg); }"
     "QRadioButton::indicator:checked:disabled { image: url(:/pictures/radio-on-disabled.svg); }"
     "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled { color: #cdb8b8; }");
+
+// The background pictures already stretched to a size; costs in kilobytes, a dozen
+// window-sized pictures at most.
+struct StretchedPictures : QObject {
+    using QObject::QObject;
+    QCache<QString, QPixmap> pictures{24 * 1024};
+};
 
 // Held by each window that follows the conventions (as a child, so it dies with the window);
 // paints the background picture over the window and its panels and centres the window the
@@ -105,23 +113,40 @@ private:
         const qreal ratio = widget->devicePixelRatioF();
         const QSize pixels = widget->size() * ratio;
         QPixmap& cached = cache_[widget];
-        if (cached.size() != pixels) {
-            // The picture is drawn from its vector form once for the whole program, at a size
-            // that covers a large window; each window and panel stretches that image, which
-            // costs far less than drawing the vectors again at every size.
-            static const QImage master = [] {
-                QSvgRenderer renderer(kBackground);
-                QImage image(QSize(1600, 1200), QImage::Format_ARGB32_Premultiplied);
-                image.fill(Qt::transparent);
-                QPainter p(&image);
-                renderer.render(&p);
-                return image;
-            }();
-            cached = QPixmap::fromImage(
-                master.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-            cached.setDevicePixelRatio(ratio);
-        }
+        if (cached.size() != pixels)
+            cached = stretchedBackground(pixels, ratio);
         return cached;
+    }
+
+    // The picture is drawn from its vector form once for the whole program, at a size that
+    // covers a large window; each window and panel stretches that image, which costs far less
+    // than drawing the vectors again at every size. Stretching still takes a few milliseconds a
+    // panel, so the stretched pictures are kept for the whole program too: a window opened again,
+    // or a panel the size of one already painted, finds its picture ready.
+    static QPixmap stretchedBackground(const QSize& pixels, qreal ratio) {
+        static const QImage master = [] {
+            QSvgRenderer renderer(kBackground);
+            QImage image(QSize(1600, 1200), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            renderer.render(&p);
+            return image;
+        }();
+        // Held by the application, so that the pictures go with it rather than after it.
+        static QPointer<StretchedPictures> stretched;
+        if (!stretched)
+            stretched = new StretchedPictures(qApp);
+        const QString key =
+            QStringLiteral("%1x%2@%3").arg(pixels.width()).arg(pixels.height()).arg(ratio);
+        if (const QPixmap* ready = stretched->pictures.object(key))
+            return *ready;
+        QPixmap picture = QPixmap::fromImage(
+            master.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        picture.setDevicePixelRatio(ratio);
+        const qsizetype kilobytes =
+            std::max<qsizetype>(1, qsizetype(pixels.width()) * pixels.height() * 4 / 1024);
+        stretched->pictures.insert(key, new QPixmap(picture), kilobytes);
+        return picture;
     }
 
     QWidget* window_;

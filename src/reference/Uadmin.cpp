@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "database/starterset.h"
 #include "platform/headerlist.h"
 #include "platform/icons.h"
+#include "platform/textrows.h"
 #include "platform/waitcursor.h"
 #include "referencekit.h"
 
@@ -109,13 +111,44 @@ QLabel* buddyLabel(const char* name, QWidget* buddy) {
     return label;
 }
 
+// The trimmed text of a short text column whose values repeat from row to row: each distinct
+// value is decoded once and its copies share it.
+class RepeatedTexts {
+public:
+    QString read(const fb::Statement& st, int column) {
+        QByteArrayView bytes;
+        if (!st.textBytes(column, bytes))
+            return QString();
+        if (!read_ || bytes != QByteArrayView(last_)) {
+            auto known = texts_.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+            if (known == texts_.constEnd())
+                known = texts_.insert(bytes.toByteArray(),
+                                      QString::fromLatin1(bytes.data(), bytes.size()).trimmed());
+            last_ = known.key();
+            text_ = known.value();
+            read_ = true;
+        }
+        return text_;
+    }
+
+private:
+    QHash<QByteArray, QString> texts_;
+    QByteArray last_;
+    QString text_;
+    bool read_ = false;
+};
+
 } // namespace
 
 TForm_admin::TForm_admin(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TForm_admin"));
     buildControls();
-    FormCreate();
+    // Scaled as it opens, browsing without the strip; the lists are filled afterwards, once, in
+    // their final font rather than laid out again for the window's look.
+    setTexts();
+    showStrip(false);
     styleWindow(this, designedSize, {}, [this] { LMDShapeButton2Click(); });
+    FormCreate();
     // Measured once the window's scaling has set the lists' final font: the dish types read
     // whole.
     liste_plats->resizeColumnToContents(0);
@@ -137,6 +170,8 @@ QWidget* TForm_admin::buildFilterPage() {
     filtre_appel = new QListWidget(page);
     filtre_appel->setObjectName(QStringLiteral("filtre_appel"));
     filtre_appel->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Thousands of names: laid out from one measured row.
+    useUniformTextRows(filtre_appel);
     starterSetButton = referenceButton("starterSet", page, "appellation");
 
     PopupMenu1 = new QMenu(this);
@@ -332,6 +367,10 @@ void TForm_admin::buildControls() {
     connect(Supprimer1, &QAction::triggered, this, &TForm_admin::Supprimer1Click);
     connect(starterSetButton, &QPushButton::clicked, this, &TForm_admin::starterSetClick);
     connect(select_platItems, &QButtonGroup::idClicked, this, &TForm_admin::cherche_plat);
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (dishChoicesStale_ && PageControl1->currentWidget() == TabSheet2)
+            cherche_plat();
+    });
     connect(addDishButton, &QPushButton::clicked, this, &TForm_admin::Ajout_platClick);
     connect(removeDishButton, &QPushButton::clicked, this, &TForm_admin::supprime_platClick);
     connect(liste_annee, &QTreeWidget::itemClicked, this, &TForm_admin::liste_anneeClick);
@@ -389,7 +428,7 @@ void TForm_admin::FormCreate() {
     select_platItems->button(0)->setChecked(true);
     filling_ = false;
     filtre_appellation();
-    cherche_plat();
+    refreshDishChoices();
     showStrip(false);
     setBrowseStyle(true);
 }
@@ -436,26 +475,43 @@ void TForm_admin::fillLists() {
 
 void TForm_admin::loadRows() {
     rows_.clear();
+    dishMemos_.clear();
     suggestions_ = DishSuggestions();
-    // One walk of the table: the names for the filters, the dishes for the suggestions.
-    FbQuery& query = Datamodule1->query_appel;
-    query.close();
-    query.setFiltered(false);
-    query.setParams({});
-    query.setSql(QStringLiteral("select CLE,PAYS,REGION,APPELLATION,COULEUR,%1 from "
-                                "VTRO_APPELLATION order by CLE")
-                     .arg(anglais == 1 ? QStringLiteral("METS_US") : QStringLiteral("METS_FR")));
-    query.open();
-    rows_.reserve(query.recordCount());
-    for (int r = 0; r < query.recordCount(); ++r) {
-        rows_.append({query.valueAt(r, 0).toInt(), query.valueAt(r, 1).toString().trimmed(),
-                      query.valueAt(r, 2).toString().trimmed(),
-                      query.valueAt(r, 3).toString().trimmed(),
-                      query.valueAt(r, 4).toString().trimmed()});
-        suggestions_.addMemo(query.valueAt(r, 5).toString());
+    suggestionsRead_ = false;
+    // One walk of the table: the names for the filters, the dishes for the suggestions. The rows
+    // are kept here rather than in a dataset, so they are read straight from the statement, and
+    // the few countries, regions and colours are made into texts once each.
+    fb::Statement st(
+        Datamodule1->transaction(),
+        QStringLiteral("select CLE,PAYS,REGION,APPELLATION,COULEUR,%1 from "
+                       "VTRO_APPELLATION order by CLE")
+            .arg(anglais == 1 ? QStringLiteral("METS_US") : QStringLiteral("METS_FR")));
+    RepeatedTexts pays, region, couleur;
+    while (st.fetch()) {
+        rows_.append({st.value(0).toInt(), pays.read(st, 1), region.read(st, 2),
+                      st.value(3).toString().trimmed(), couleur.read(st, 4)});
+        dishMemos_ << st.value(5).toString();
     }
-    query.close();
-    suggestions_.finish();
+    names_ = rankNames(rows_);
+}
+
+const DishSuggestions& TForm_admin::suggestions() const {
+    // The dish memos are read with the names, but only the dish page offers what they name:
+    // the window opens without working through them.
+    if (!suggestionsRead_) {
+        for (const QString& memo : dishMemos_)
+            suggestions_.addMemo(memo);
+        suggestions_.finish();
+        suggestionsRead_ = true;
+    }
+    return suggestions_;
+}
+
+void TForm_admin::refreshDishChoices() {
+    if (PageControl1->currentWidget() == TabSheet2)
+        cherche_plat();
+    else
+        dishChoicesStale_ = true;
 }
 
 QString TForm_admin::filterValue(QComboBox* filter) const {
@@ -471,7 +527,7 @@ void TForm_admin::filtre_appellation() {
     const QString selected = selectedName();
     filling_ = true;
     filtre_appel->clear();
-    filtre_appel->addItems(filteredNames(rows_, filterValue(filtre_pays),
+    filtre_appel->addItems(filteredNames(rows_, names_, filterValue(filtre_pays),
                                          filterValue(filtre_region), filterValue(filtre_coul)));
     filling_ = false;
     if (!selected.isEmpty())
@@ -738,8 +794,9 @@ void TForm_admin::Supprimer1Click() {
 
 void TForm_admin::cherche_plat() {
     const int kind = std::max(0, select_platItems->checkedId());
+    dishChoicesStale_ = false;
     liste_des_plats->clear();
-    liste_des_plats->addItems(suggestions_.kinds[size_t(kind)]);
+    liste_des_plats->addItems(suggestions().kinds[size_t(kind)]);
     liste_des_plats->setCurrentIndex(-1);
     liste_des_plats->clearEditText();
 }
@@ -901,7 +958,7 @@ void TForm_admin::starterSetClick() {
         return;
     }
     filtre_appellation();
-    cherche_plat();
+    refreshDishChoices();
     err(byLanguage(QStringLiteral("Jeu de départ ajouté : %1 appellations nouvelles, %2 "
                                   "complétées, %3 maturités."),
                    QStringLiteral("Starter set added: %1 new appellations, %2 completed, %3 "

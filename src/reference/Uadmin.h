@@ -51,7 +51,8 @@ public:
     bool stripShown() const;
     const QList<DishRow>& dishes() const { return dishes_; }
     const QList<VintageRating>& vintages() const { return vintages_; }
-    const DishSuggestions& suggestions() const { return suggestions_; }
+    // Read from the dish memos the first time they are asked for after the rows were read.
+    const DishSuggestions& suggestions() const;
 
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
@@ -99,6 +100,8 @@ private:
     // Reads the rows' names, fills the lists and the dish suggestions.
     void loadRows();
     void fillLists();
+    // The dish choices follow the suggestions when the dish page is shown next.
+    void refreshDishChoices();
     void showStrip(bool shown);
     void setBrowseStyle(bool browse);
     void clearAdvice();
@@ -112,7 +115,11 @@ private:
     void selectName(const QString& name);
 
     QList<AdminRow> rows_;
-    DishSuggestions suggestions_;
+    RankedNames names_;
+    QStringList dishMemos_; // each row's dish memo in the language in force
+    mutable DishSuggestions suggestions_;
+    mutable bool suggestionsRead_ = false;
+    bool dishChoicesStale_ = false;
     QList<DishRow> dishes_;
     QList<VintageRating> vintages_;
     QStringList regionEntries_; // filtre_region's entries after the "all" one

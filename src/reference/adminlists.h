@@ -4,6 +4,7 @@
 // vintage rating before it is listed.
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -24,16 +25,27 @@ void sortForDisplay(QStringList& texts);
 // Where `text` goes in a list sorted for display.
 int displayPosition(const QStringList& sorted, const QString& text);
 
+// The rows' distinct names sorted for display once, and each row's place in that order, so that
+// a filter change picks its names without sorting them again.
+struct RankedNames {
+    QStringList sorted;
+    QList<int> rankOfRow; // the index in `sorted` of each row's name
+};
+RankedNames rankNames(const QList<AdminRow>& rows);
+
 // The distinct names of the rows that pass the three filters; an empty filter lets every row
-// pass. Sorted for display.
-QStringList filteredNames(const QList<AdminRow>& rows, const QString& pays, const QString& region,
-                          const QString& couleur);
+// pass. Sorted for display. `names` is rankNames(rows).
+QStringList filteredNames(const QList<AdminRow>& rows, const RankedNames& names,
+                          const QString& pays, const QString& region, const QString& couleur);
 
 // The dish names of each kind named in the dish memos, each once, sorted for display.
 struct DishSuggestions {
     std::array<QStringList, 4> kinds;
     void addMemo(const QString& memo);
     void finish();
+
+private:
+    std::array<QSet<QString>, 4> seen_;
 };
 
 // The regions a new appellation of `pays` may take: a region stays when no row has it, or when

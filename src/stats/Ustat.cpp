@@ -295,22 +295,14 @@ void TForm_stat::Affiche() {
     chart->setTitle(statChartTitle(a, en));
     model_->setTitles({statColumnTitle(a, 0, en), statColumnTitle(a, 1, en), QStringLiteral("Bts"),
                        byLanguage("Vins", "Wine"), byLanguage("Montant", "Amount")});
-    const StatQueries q = statQueries(a);
-    QList<StatGroup> pieGroups;
     QList<StatGroup> gridGroups;
     try {
         FbQuery& grid = Datamodule1->query_stat;
         grid.close();
         grid.setParams({});
-        grid.setSqlLines(q.grid);
+        grid.setSqlLines(statQuery(a));
         grid.open();
         gridGroups = statGroups(grid);
-        FbQuery& pie = Datamodule1->query_stat2;
-        pie.close();
-        pie.setParams({});
-        pie.setSqlLines(q.pie);
-        pie.open();
-        pieGroups = statPieGroups(pie);
     } catch (const fb::Error& e) {
         showDatabaseError(e);
     }
@@ -320,7 +312,8 @@ void TForm_stat::Affiche() {
     footer->setTexts({QString(), QString(),
                       QLocale().toString(qlonglong(std::llround(totals_.bottles))),
                       QLocale().toString(totals_.wines), moneyText(totals_.value)});
-    drawPie(pieGroups);
+    // The pie's slice of a value is the sum of its rows in the grid.
+    drawPie(gridGroups);
     fitColumns();
 }
 
@@ -338,9 +331,9 @@ void TForm_stat::fitColumns() {
     }
 }
 
-void TForm_stat::drawPie(const QList<StatGroup>& pieGroups) {
+void TForm_stat::drawPie(const QList<StatGroup>& groups) {
     const bool percent = percentages();
-    slices_ = pieSlices(pieGroups, percent ? 5.0 : 1.0, lib_autre[anglais]);
+    slices_ = pieSlices(groups, percent ? 5.0 : 1.0, lib_autre[anglais]);
     double total = 0;
     for (const PieSlice& s : std::as_const(slices_))
         total += s.bottles;
@@ -421,7 +414,6 @@ void TForm_stat::FormClose() {
                                                     .arg(liste_stat->columnWidth(c)));
     }
     Datamodule1->query_stat.close();
-    Datamodule1->query_stat2.close();
 }
 
 void TForm_stat::done(int result) {

@@ -58,7 +58,7 @@ private:
     void buildControls();
     void setTexts();
     void loadColumnWidths();
-    void drawPie(const QList<StatGroup>& pieGroups);
+    void drawPie(const QList<StatGroup>& groups);
     void fitColumns();
 
     StatModel* model_ = nullptr;

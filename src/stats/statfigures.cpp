@@ -24,64 +24,41 @@ const char* const valueSum = "sum(CAST(PRIX_ACHAT AS NUMERIC(18,2))*QUANTITE) as
 
 } // namespace
 
-StatQueries statQueries(int axis) {
+QStringList statQuery(int axis) {
     const AxisColumns c = axisColumns[std::clamp(axis, 0, statAxisCount - 1)];
     const QString a = QString::fromLatin1(c.axis);
     const QString b = QString::fromLatin1(c.second);
-    StatQueries q;
-    q.grid << QStringLiteral("select CAST(%1 AS CHAR(50)) as COL1,%2 as COL2,Count(*) as CPT,"
-                             "sum(QUANTITE) as QTE,%3 from VTRO_CAVE")
-                  .arg(a, b, QLatin1String(valueSum))
-           << QStringLiteral("group by %1,%2").arg(a, b)
-           // The rows of one axis value follow each other: the grid's groups and the printed
-           // sub-totals never split.
-           << QStringLiteral("order by %1,%2").arg(a, b);
-    q.pie << QStringLiteral("select %1 as COL3,Count(*) as CPT,sum(QUANTITE) as QTE,%2 from "
-                            "VTRO_CAVE")
-                 .arg(a, QLatin1String(valueSum))
-          << QStringLiteral("group by %1").arg(a) << QStringLiteral("order by %1").arg(a);
-    return q;
+    // The pie's slices are the sums of each axis value's rows: one pass over the cellar gives
+    // the grid and the pie, which therefore always agree.
+    return {QStringLiteral("select CAST(%1 AS CHAR(50)) as COL1,%2 as COL2,Count(*) as CPT,"
+                           "sum(QUANTITE) as QTE,%3 from VTRO_CAVE")
+                .arg(a, b, QLatin1String(valueSum)),
+            QStringLiteral("group by %1,%2").arg(a, b),
+            // The rows of one axis value follow each other: the grid's groups and the printed
+            // sub-totals never split.
+            QStringLiteral("order by %1,%2").arg(a, b)};
 }
 
-namespace {
-
-StatRow rowOf(const FbQuery& query, int r, const QString& second) {
-    StatRow row;
-    if (!second.isEmpty())
-        row.col2 = query.valueAt(r, second).toString().trimmed();
-    row.wines = query.valueAt(r, QStringLiteral("CPT")).toInt();
-    row.bottles = query.valueAt(r, QStringLiteral("QTE")).toDouble();
-    row.value = query.valueAt(r, QStringLiteral("MONT")).toDouble();
-    return row;
-}
-
-QList<StatGroup> groupsOf(const FbQuery& query, const QString& first, const QString& second) {
+QList<StatGroup> statGroups(const FbQuery& grid) {
     QList<StatGroup> groups;
-    for (int r = 0; r < query.recordCount(); ++r) {
-        const QVariant v = query.valueAt(r, first);
+    for (int r = 0; r < grid.recordCount(); ++r) {
+        const QVariant v = grid.valueAt(r, QStringLiteral("COL1"));
         const bool isNull = !v.isValid() || v.isNull();
         const QString label = isNull ? QString() : v.toString().trimmed();
         if (groups.isEmpty() || groups.back().isNull != isNull || groups.back().label != label)
             groups.append({label, isNull, {}, 0, 0, 0});
         StatGroup& g = groups.back();
-        const StatRow row = rowOf(query, r, second);
-        if (!second.isEmpty())
-            g.rows.append(row);
+        StatRow row;
+        row.col2 = grid.valueAt(r, QStringLiteral("COL2")).toString().trimmed();
+        row.wines = grid.valueAt(r, QStringLiteral("CPT")).toInt();
+        row.bottles = grid.valueAt(r, QStringLiteral("QTE")).toDouble();
+        row.value = grid.valueAt(r, QStringLiteral("MONT")).toDouble();
+        g.rows.append(row);
         g.wines += row.wines;
         g.bottles += row.bottles;
         g.value += row.value;
     }
     return groups;
-}
-
-} // namespace
-
-QList<StatGroup> statGroups(const FbQuery& grid) {
-    return groupsOf(grid, QStringLiteral("COL1"), QStringLiteral("COL2"));
-}
-
-QList<StatGroup> statPieGroups(const FbQuery& pie) {
-    return groupsOf(pie, QStringLiteral("COL3"), QString());
 }
 
 StatTotals statTotals(const QList<StatGroup>& groups) {

@@ -1,7 +1,7 @@
 #pragma once
-// The figures of the statistics window: the two queries of each axis (the grid's rows by axis
-// value and second column, the pie's rows by axis value), their rows gathered in groups, the
-// pie's slices and the printed statistics.
+// The figures of the statistics window: the query of each axis (the rows by axis value and
+// second column), its rows gathered in one group per axis value, the pie's slices drawn from
+// those groups and the printed statistics.
 
 #include <QColor>
 #include <QList>
@@ -16,11 +16,8 @@ class FbQuery;
 enum StatAxis { statColour = 0, statCountry, statRegion, statVintage, statReadyYear };
 inline constexpr int statAxisCount = 5;
 
-struct StatQueries {
-    QStringList grid; // COL1, COL2, CPT, QTE, MONT; ordered so that each axis value's rows follow
-    QStringList pie;  // COL3, CPT, QTE, MONT; one row per axis value, in the same order
-};
-StatQueries statQueries(int axis);
+// COL1, COL2, CPT, QTE, MONT; ordered so that each axis value's rows follow each other.
+QStringList statQuery(int axis);
 
 struct StatRow {
     QString col2; // trimmed
@@ -45,10 +42,8 @@ struct StatTotals {
     double value = 0;
 };
 
-// The grid query's rows, consecutive rows of one axis value in one group.
+// The query's rows, consecutive rows of one axis value in one group.
 QList<StatGroup> statGroups(const FbQuery& grid);
-// The pie query's rows, one group each (without detail rows).
-QList<StatGroup> statPieGroups(const FbQuery& pie);
 StatTotals statTotals(const QList<StatGroup>& groups);
 
 struct PieSlice {

@@ -109,10 +109,15 @@ bool CellMap::setState(Cell cell, CellState state) {
     if (i >= lines_.size())
         return false;
     // A damaged line too short to hold its address gets it back, so that the state lands at
-    // position 13 where every reader looks.
+    // position 13 where every reader looks. The line is changed where it lies: a repair sets
+    // the state of every cell of every rack.
     QString& line = lines_[i];
-    line = line.size() >= 12 ? line.left(12) + QChar(static_cast<char16_t>(state))
-                             : cellLine(cell, state);
+    if (line.size() >= 12) {
+        line.resize(13);
+        line[12] = QChar(static_cast<char16_t>(state));
+    } else {
+        line = cellLine(cell, state);
+    }
     return true;
 }
 

@@ -77,6 +77,9 @@ public:
     int freeCount() const;
     QList<Cell> freeCells() const; // in map order
 
+    // The same dimensions and the same lines.
+    friend bool operator==(const CellMap&, const CellMap&) = default;
+
 private:
     int rows_ = 0;
     int cols_ = 0;

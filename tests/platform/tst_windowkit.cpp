@@ -301,6 +301,8 @@ void TestWindowKit::iconsRender() {
             for (int x = 0; x < image.width(); ++x)
                 opaque += qAlpha(image.pixel(x, y)) > 0;
         QVERIFY2(opaque > 48 * 48 / 10, qPrintable(name));
+        // Asked again (a window opened again), the same icon with the sizes it has drawn.
+        QCOMPARE(vintreloIcon(name).cacheKey(), icon.cacheKey());
     }
     QVERIFY(vintreloIcon(QStringLiteral("no-such-icon")).isNull());
 }

@@ -90,6 +90,7 @@ private slots:
     void vintageChecks_data();
     void vintageChecks();
     void dishChecks();
+    void dishPageOffersTheNamedDishes();
     void deletes_data();
     void deletes();
     void filtersAndColourChange();
@@ -217,6 +218,31 @@ void TestAdmin::dishChecks() {
     QCOMPARE(cellar.env.sink.lastWarning(), loadchaine(19, QString()));
     // The suggestions hold the mains named when the window opened.
     QCOMPARE(form.suggestions().kinds[1], QStringList{"Veau"});
+}
+
+void TestAdmin::dishPageOffersTheNamedDishes() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    addAppellation("Pomerol", "Rouge", "Bordeaux",
+                   QStringLiteral("Plats  :Veau\r\nEntrées:Terrine\r\n"));
+    addAppellation("Graves", "Blanc", "Bordeaux", QStringLiteral("Entrées:Huîtres\r\n"));
+    TForm_admin form;
+    select(form, "Pomerol");
+    // The dish page, shown, offers the starters every row names.
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QStringList offered;
+    for (int i = 0; i < form.liste_des_plats->count(); ++i)
+        offered << form.liste_des_plats->itemText(i);
+    QCOMPARE(offered, (QStringList{QStringLiteral("Huîtres"), "Terrine"}));
+    QVERIFY(form.liste_des_plats->currentText().isEmpty());
+    // After the starter set, the page offers its dishes too the next time it is shown.
+    form.PageControl1->setCurrentWidget(form.TabSheet1);
+    cellar.env.sink.answers = {true};
+    form.starterSetButton->click();
+    select(form, "Pomerol");
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QVERIFY(form.liste_des_plats->count() > 2);
+    QVERIFY(form.liste_des_plats->findText("Terrine") >= 0);
 }
 
 void TestAdmin::deletes_data() {

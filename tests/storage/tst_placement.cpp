@@ -48,6 +48,7 @@ private slots:
     void parseAcceptsStoredText();
     void setStateTouchesOnlyPosition13();
     void setStateRefusesCellsWithoutLine();
+    void setStateCompletesShortLinesAndLeavesCopies();
     void resizeKeepsStates();
     void resizeShortMapCountsMissingCellsFree();
     void freeCellsInMapOrder();
@@ -147,6 +148,20 @@ void tst_placement::setStateTouchesOnlyPosition13() {
     QVERIFY(map.setState({1, 2, 1}, CellState::Free));
     QVERIFY(map.setState({1, 1, 1}, CellState::Disabled));
     QCOMPARE(map.text(), QStringLiteral("[ 1][ 1][ 1]0\r\n[ 1][ 2][ 1]-"));
+}
+
+void tst_placement::setStateCompletesShortLinesAndLeavesCopies() {
+    TestEnv env;
+    // A line that lost its state gets one; a line shorter than its address gets the address.
+    const CellMap stored = CellMap::parse(QStringLiteral("[ 1][ 1][ 1]\n[ 1]\n"), 1, 2, 1);
+    CellMap map = stored;
+    QVERIFY(map.setState({1, 1, 1}, CellState::Bottle));
+    QVERIFY(map.setState({1, 2, 1}, CellState::Disabled));
+    QCOMPARE(map.text(), QStringLiteral("[ 1][ 1][ 1]*\r\n[ 1][ 2][ 1]0"));
+    // The map it was copied from still reads as stored.
+    QCOMPARE(stored.text(), QStringLiteral("[ 1][ 1][ 1]\r\n[ 1]"));
+    QVERIFY(map != stored);
+    QCOMPARE(CellMap::parse(map.text(), 1, 2, 1), map);
 }
 
 void tst_placement::setStateRefusesCellsWithoutLine() {
