@@ -15,6 +15,7 @@
 #include "base/Uglobale.h"
 #include "database/Udata.h"
 #include "database/database.h"
+#include "figures.h"
 #include "history/Uachat.h"
 #include "history/Uconso.h"
 #include "history/Uzoomachat.h"
@@ -24,22 +25,6 @@
 #include "rawfetch.h"
 
 namespace {
-
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-void report(const char* name, double ms, double ratio, const char* reference) {
-    std::printf("bench %s ms=%.2f ratio=%.3f ref=%s\n", name, ms, ratio, reference);
-    std::fflush(stdout);
-}
 
 // The process's resident memory, in megabytes.
 double residentMegabytes() {

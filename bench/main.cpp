@@ -18,34 +18,23 @@
 #include "cellar/cellarexport.h"
 #include "cellar/cellarimport.h"
 #include "cellargen.h"
-#include "maintenance.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "download.h"
+#include "figures.h"
 #include "history.h"
+#include "maintenance.h"
 #include "optimise.h"
 #include "platform/datagrid.h"
 #include "platform/registry.h"
 #include "platform/uisink.h"
 #include "racks.h"
 #include "rawfetch.h"
-#include "refmerge.h"
 #include "reference.h"
+#include "refmerge.h"
 #include "startup.h"
 
 namespace {
-
-// Best of `runs` timings of `work`, in milliseconds.
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 // The import's boxes (one summary per run) answered by nobody.
 class SilentSink final : public UiSink {
@@ -56,11 +45,6 @@ public:
     }
     int exec(QDialog&) override { return 0; }
 };
-
-void report(const char* name, double ms, double ratio, const char* reference) {
-    std::printf("bench %s ms=%.2f ratio=%.3f ref=%s\n", name, ms, ratio, reference);
-    std::fflush(stdout);
-}
 
 const QString livreSql =
     QStringLiteral("select * from VTRO_CAVE order by couleur asc,region asc,millesime asc");
@@ -84,10 +68,11 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("N"), QStringLiteral("20000")});
     parser.addOption(
         {QStringLiteral("only"),
-         QStringLiteral("Comma-separated sections to run: query, export, import, livre, stats, "
-                        "appellation, pairing, choixv, optimise, refmerge, download, racks, history, "
-                        "backup, restore, migrate, autobackup, "
-                        "startup."),
+         QStringLiteral(
+             "Comma-separated sections to run: query, export, import, livre, stats, "
+             "appellation, pairing, choixv, optimise, refmerge, download, racks, history, "
+             "backup, restore, migrate, autobackup, "
+             "startup."),
          QStringLiteral("SECTIONS")});
     parser.process(app);
     const int wines = std::max(1, parser.value(QStringLiteral("wines")).toInt());

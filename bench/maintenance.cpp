@@ -20,6 +20,7 @@
 #include "database/database.h"
 #include "database/fbclient.h"
 #include "database/schema.h"
+#include "figures.h"
 #include "maintenance/autobackup.h"
 #include "maintenance/backupjob.h"
 #include "maintenance/migration.h"
@@ -29,11 +30,6 @@
 #include "storage/placement.h"
 
 namespace {
-
-void report(const char* name, double ms, double ratio, const char* reference) {
-    std::printf("bench %s ms=%.2f ratio=%.3f ref=%s\n", name, ms, ratio, reference);
-    std::fflush(stdout);
-}
 
 // The processor time the process has used, in milliseconds: the work itself, without the
 // waits for a disk the other users of the machine keep busy.

@@ -22,6 +22,7 @@
 #include "base/Uglobale.h"
 #include "base/helpers.h"
 #include "database/Udata.h"
+#include "figures.h"
 #include "platform/workbook.h"
 #include "racks/Ulocation.h"
 #include "racks/rackgrid.h"
@@ -32,17 +33,6 @@
 #include "storage/placement.h"
 
 namespace {
-
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 // Best of `runs` timings of each, the two taken in turn, so that a machine busy for a while
 // slows both rather than one.
@@ -55,11 +45,6 @@ std::pair<double, double> bestOfBoth(int runs, const std::function<void()>& ours
         b = std::min(b, bestOf(1, reference));
     }
     return {a, b};
-}
-
-void report(const char* name, double ms, double ratio, const char* reference) {
-    std::printf("bench %s ms=%.2f ratio=%.3f ref=%s\n", name, ms, ratio, reference);
-    std::fflush(stdout);
 }
 
 int failed(const char* what) {

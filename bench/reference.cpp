@@ -13,6 +13,7 @@
 
 #include "base/Uglobale.h"
 #include "database/Udata.h"
+#include "figures.h"
 #include "platform/datagrid.h"
 #include "platform/headerlist.h"
 #include "rawfetch.h"
@@ -23,22 +24,6 @@
 #include "stats/Ustat.h"
 
 namespace {
-
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-void report(const char* name, double ms, double ratio, const char* reference) {
-    std::printf("bench %s ms=%.2f ratio=%.3f ref=%s\n", name, ms, ratio, reference);
-    std::fflush(stdout);
-}
 
 constexpr int appellationRows = 3000;
 

@@ -19,7 +19,8 @@ double measureStartup(const QString& probe, const QString& databaseFile, int run
     QDir().mkpath(data + QStringLiteral("/Vintrelo"));
     QDir().mkpath(config + QStringLiteral("/Vintrelo"));
     QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(runtime,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!QFile::copy(databaseFile, data + QStringLiteral("/Vintrelo/vintrelo.fdb")))
         return -1;
     const QString previous = registry::settingsFile();
