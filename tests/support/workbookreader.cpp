@@ -6,41 +6,8 @@
 
 #include "testenv.h"
 
-QList<QStringList> csvRows(const QString& text) {
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            row << field;
-            field.clear();
-        } else if (c == QLatin1Char('\n')) {
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-        } else if (c != QLatin1Char('\r')) {
-            field += c;
-        }
-    }
-    return rows;
-}
-
 QList<QStringList> workbookSheet(const QString& path, int sheet) {
-    return csvRows(toolOutput(QStringLiteral("xlsx2csv"),
+    return parseCsv(toolOutput(QStringLiteral("xlsx2csv"),
                               {QStringLiteral("-s"), QString::number(sheet), path}));
 }
 

@@ -14,5 +14,3 @@ QList<QStringList> workbookSheet(const QString& path, int sheet);
 QStringList workbookSheetNames(const QString& path);
 // One member of the archive ("xl/styles.xml"); empty when missing.
 QByteArray workbookMember(const QString& path, const QString& member);
-// Rows of a CSV text as xlsx2csv writes it (fields quoted when they hold a comma or a quote).
-QList<QStringList> csvRows(const QString& text);
