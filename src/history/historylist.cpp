@@ -164,19 +164,7 @@ void HistoryList::buildControls() {
     liste_vins = new DataGrid(this);
     liste_vins->setObjectName(QStringLiteral("liste_vins"));
     liste_vins->setScale(scaled);
-    if (scale_ecran) {
-        liste_vins->setRowHeight(16);
-        liste_vins->setFooterHeight(20);
-    } else {
-        // Unscaled, the designed widths are pixels for an 8-point font: a larger desktop font
-        // would cut the titles. The rows follow the font rather than the style's roomy default.
-        QFont small = liste_vins->font();
-        small.setPointSizeF(std::min<qreal>(small.pointSizeF(), 8.0));
-        liste_vins->setFont(small);
-        const int text = liste_vins->fontMetrics().height();
-        liste_vins->setRowHeight(text + 6);
-        liste_vins->setFooterHeight(text + 8);
-    }
+    liste_vins->setListHeights(scale_ecran);
     // Every column of the table a saved layout may name; memos and the picture stay out.
     QList<QueryModel::Column> columns;
     for (const ColumnDef& c : tableDef(QString::fromLatin1(d_.tableName)).columns) {

@@ -180,6 +180,20 @@ void DataGrid::setFooterHeight(int designedHeight) {
     footer_->setFixedHeight(scale_(designedHeight));
 }
 
+void DataGrid::setListHeights(bool scaledToScreen) {
+    if (scaledToScreen) {
+        setRowHeight(16);
+        setFooterHeight(20);
+        return;
+    }
+    QFont small = font();
+    small.setPointSizeF(std::min<qreal>(small.pointSizeF(), 8.0));
+    setFont(small);
+    const int text = fontMetrics().height();
+    setRowHeight(text + 6);
+    setFooterHeight(text + 8);
+}
+
 void DataGrid::setFooterVisible(bool visible) {
     footer_->setVisible(visible);
 }

@@ -57,6 +57,11 @@ public:
     void setRowHeight(int designedHeight);
     void setFooterHeight(int designedHeight);
     void setFooterVisible(bool visible);
+    // The rows and footer of a list window: the designed heights when the window is scaled to
+    // the screen; unscaled, the designed widths are pixels for an 8-point font (a larger desktop
+    // font would cut the titles), so the font is held to 8 points and the rows follow it rather
+    // than the style's roomy default.
+    void setListHeights(bool scaledToScreen);
 
     void setColumns(const QList<GridColumn>& columns);
     int columnCount() const;
