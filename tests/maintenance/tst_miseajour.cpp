@@ -366,12 +366,22 @@ void TestMiseajour::cancelAbortsTheCheck() {
     slow.answerDelayMs = 60000;
     server.http.setRoute("POST", QStringLiteral("/clients/vintrelo7.php"), slow);
     Window w;
+    // Cancelled while the request waits for its answer: the click comes from a timer, which
+    // also runs while the window waits, once the server holds the request (on a busy machine a
+    // click after a fixed delay could come before the request was even sent).
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &w.form, [&] {
+        if (!server.http.requests.isEmpty()) {
+            poll.stop();
+            w.form.cancelButton->click();
+        }
+    });
+    poll.start(20);
     w.form.show();
-    QTimer::singleShot(200, w.form.cancelButton, &QPushButton::click);
     QTRY_VERIFY(!w.form.isVisible());
     QTRY_VERIFY(!w.form.busy());
     // Cancelled, not failed: no message, no second request, the week not started again.
-    QVERIFY(env.sink.warnings.empty());
+    QVERIFY2(env.sink.warnings.empty(), qPrintable(env.sink.lastWarning()));
     QCOMPARE(server.http.requests.size(), 1);
     QCOMPARE(dateCheck(), QDate(2020, 1, 1));
     QCOMPARE(w.form.result(), int(QDialog::Rejected));
