@@ -419,6 +419,18 @@ void TForm_zoomcasier::showMenuItems(bool newWine, bool takeOut, bool disable, b
     Exporter1->setVisible(true);
 }
 
+racks::WineHint TForm_zoomcasier::wineHint(int key) {
+    if (!hints_.contains(key)) {
+        try {
+            hints_.insert(key, racks::readWineHint(*Datamodule1, key));
+            Datamodule1->commitIfIdle();
+        } catch (const fb::Error&) {
+            // A hint is no place for a database message; the next action will show it.
+        }
+    }
+    return hints_.value(key);
+}
+
 QString TForm_zoomcasier::liste_placeMouseMove(int col, int row) {
     if (col == Bcol && row == Brow && Bsource == kRack)
         return hint_;
@@ -430,15 +442,7 @@ QString TForm_zoomcasier::liste_placeMouseMove(int col, int row) {
         return hint_;
     const GridCell& cell = liste_place->gridModel()->cell(row - 1, col - 1);
     if (cell.isBottle()) {
-        if (!hints_.contains(cell.key)) {
-            try {
-                hints_.insert(cell.key, racks::readWineHint(*Datamodule1, cell.key));
-                Datamodule1->commitIfIdle();
-            } catch (const fb::Error&) {
-                // A hint is no place for a database message; the next action will show it.
-            }
-        }
-        hint_ = hints_.value(cell.key).rackText();
+        hint_ = wineHint(cell.key).rackText();
         showMenuItems(false, true, false, false);
     } else if (cell.picture == Picture::Disabled) {
         hint_ = byLanguage(QStringLiteral("Désactivé"), QStringLiteral("Disable"));
@@ -460,15 +464,7 @@ QString TForm_zoomcasier::liste_libreMouseMove(int row) {
         return hint_;
     const GridCell& cell = liste_libre->gridModel()->cell(row, 0);
     if (cell.isBottle()) {
-        if (!hints_.contains(cell.key)) {
-            try {
-                hints_.insert(cell.key, racks::readWineHint(*Datamodule1, cell.key));
-                Datamodule1->commitIfIdle();
-            } catch (const fb::Error&) {
-                // As in the rack: no message from a hint.
-            }
-        }
-        hint_ = hints_.value(cell.key).columnText();
+        hint_ = wineHint(cell.key).columnText();
         showMenuItems(false, true, false, false);
     } else {
         showMenuItems(true, false, false, false);

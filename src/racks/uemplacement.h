@@ -107,6 +107,9 @@ private:
     void redraw();
     // A child window (wine editor, take-out, new wine) over the view, then the view redrawn.
     template <class Window> void openChild();
+    // The hint of a bottle, read once per key and kept until the view is read again; an empty
+    // hint when the database cannot give it.
+    racks::WineHint wineHint(int key);
 
     racks::CellarContent content_;
     QString hint_; // for (Bcol, Brow, Bsource)
