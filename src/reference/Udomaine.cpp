@@ -233,21 +233,13 @@ void TForm_domaine::FormCreate() {
     filling_ = true;
     try {
         liste_vins->setColumns(keyedGridColumns(fields, defaultTitle, {83, 131, 145, 224, 224}));
-        bool opened = false;
-        if (const auto saved = usableSavedLayout(listName, 6, fields)) {
-            restoredLayout_ = true;
-            liste_vins->applySavedLayout(*saved, restoredTitle);
-            const int sorted = liste_vins->sortedColumn();
-            if (sorted > 0) {
-                openGrid(orderLine(liste_vins->columnField(sorted), liste_vins->sortState(sorted)));
-                opened = true;
-            }
-        } else {
+        const RestoredLayout saved =
+            restoreSavedLayout(liste_vins, listName, 6, fields, restoredTitle, orderLine);
+        restoredLayout_ = saved.restored;
+        if (!saved.restored)
             liste_vins->setSortState(liste_vins->columnOfField(QStringLiteral("DOMAINE")),
                                      sortAscending);
-        }
-        if (!opened)
-            openGrid(QStringLiteral("order by domaine"));
+        openGrid(saved.orderLine.isEmpty() ? QStringLiteral("order by domaine") : saved.orderLine);
 
         FbQuery lists(*Datamodule1);
         liste_pays->addItems(

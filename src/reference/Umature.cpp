@@ -179,21 +179,13 @@ void TForm_Maturite::FormCreate() {
 
         liste_mature->setColumns(keyedGridColumns(fields, titleOf, {50, 80, 80, 50}));
 
-        bool opened = false;
-        if (const auto saved = usableSavedLayout(listName, 5, fields)) {
-            restoredLayout_ = true;
-            liste_mature->applySavedLayout(*saved, titleOf);
-            const int sorted = liste_mature->sortedColumn();
-            if (sorted > 0) {
-                openGrid(
-                    orderLine(liste_mature->columnField(sorted), liste_mature->sortState(sorted)));
-                opened = true;
-            }
-        } else {
+        const RestoredLayout saved =
+            restoreSavedLayout(liste_mature, listName, 5, fields, titleOf, orderLine);
+        restoredLayout_ = saved.restored;
+        if (!saved.restored)
             liste_mature->setSortState(1, sortAscending);
-        }
-        if (!opened)
-            openGrid(QStringLiteral("order by Couleur,Pays"));
+        openGrid(saved.orderLine.isEmpty() ? QStringLiteral("order by Couleur,Pays")
+                                           : saved.orderLine);
     } catch (const fb::Error& e) {
         showDatabaseError(e);
     }

@@ -12,6 +12,7 @@
 #include "database/dataset.h"
 #include "platform/datagrid.h"
 #include "platform/icons.h"
+#include "platform/savedlayout.h"
 
 QPushButton* referenceButton(const char* name, QWidget* parent, const char* icon) {
     auto* button = new QPushButton(parent);
@@ -76,6 +77,20 @@ QList<GridColumn> keyedGridColumns(const QStringList& fields, const FieldTitle& 
     for (int i = 0; i < fields.size(); ++i)
         columns.append({fields[i], title(fields[i]), widths.value(i), true});
     return columns;
+}
+
+RestoredLayout restoreSavedLayout(DataGrid* grid, const QString& listName, int count,
+                                  const QStringList& fields, const FieldTitle& title,
+                                  const OrderLine& orderLine) {
+    RestoredLayout result;
+    if (const auto saved = usableSavedLayout(listName, count, fields)) {
+        result.restored = true;
+        grid->applySavedLayout(*saved, title);
+        const int sorted = grid->sortedColumn();
+        if (sorted > 0)
+            result.orderLine = orderLine(grid->columnField(sorted), grid->sortState(sorted));
+    }
+    return result;
 }
 
 bool placeChosen(const QComboBox* colour, const QComboBox* country, const QComboBox* region) {

@@ -37,6 +37,17 @@ QList<QueryModel::Column> keyedModelColumns(const QStringList& fields, const Fie
 QList<GridColumn> keyedGridColumns(const QStringList& fields, const FieldTitle& title,
                                    const QList<int>& widths);
 
+// The saved layout of a list, applied when it is usable (see usableSavedLayout): whether it was,
+// and the order line of the column it sorts on, empty when it sorts on none.
+struct RestoredLayout {
+    bool restored = false;
+    QString orderLine;
+};
+using OrderLine = std::function<QString(const QString& field, int sortState)>;
+RestoredLayout restoreSavedLayout(DataGrid* grid, const QString& listName, int count,
+                                  const QStringList& fields, const FieldTitle& title,
+                                  const OrderLine& orderLine);
+
 // Whether a colour, a country and a region are all chosen; the first one missing is said.
 bool placeChosen(const QComboBox* colour, const QComboBox* country, const QComboBox* region);
 
