@@ -536,6 +536,20 @@ void TForm_zoomcasier::redraw() {
     });
 }
 
+bool TForm_zoomcasier::moveHeld(const std::function<MoveOutcome()>& move) {
+    MoveOutcome outcome = MoveOutcome::Stale;
+    try {
+        outcome = move();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+    if (outcome != MoveOutcome::Done) {
+        redraw();
+        return false;
+    }
+    return true;
+}
+
 void TForm_zoomcasier::liste_placeDragDrop(int col, int row) {
     if (!liste_placeDragOver(col, row))
         return;
@@ -545,22 +559,12 @@ void TForm_zoomcasier::liste_placeDragDrop(int col, int row) {
     const int level = shownLevel();
     const racks::RackName rack{cellarShown(), rackShown()};
     const Cell to{row, col, level};
-    MoveOutcome outcome = MoveOutcome::Stale;
-    try {
-        if (source_liste == kRack)
-            outcome =
-                racks::moveBottle(*Datamodule1, rack, key, {source_lig, source_col, level}, to);
-        else
-            outcome = racks::storeBottle(*Datamodule1, rack, key, to);
-    } catch (const fb::Error& e) {
-        showDatabaseError(e);
-        redraw();
+    if (!moveHeld([&] {
+            return source_liste == kRack ? racks::moveBottle(*Datamodule1, rack, key,
+                                                             {source_lig, source_col, level}, to)
+                                         : racks::storeBottle(*Datamodule1, rack, key, to);
+        }))
         return;
-    }
-    if (outcome != MoveOutcome::Done) {
-        redraw();
-        return;
-    }
     racks::BottleGridModel* place = liste_place->gridModel();
     place->setCell(row - 1, col - 1, {content_.pictures.value(key).inRack, key});
     if (source_liste == kRack)
@@ -587,19 +591,11 @@ void TForm_zoomcasier::liste_libreDragDrop(int row) {
         column->setCell(source_lig, 0, {});
     } else {
         const int level = shownLevel();
-        MoveOutcome outcome = MoveOutcome::Stale;
-        try {
-            outcome = racks::unstoreBottle(*Datamodule1, {cellarShown(), rackShown()}, key,
-                                           {source_lig, source_col, level});
-        } catch (const fb::Error& e) {
-            showDatabaseError(e);
-            redraw();
+        if (!moveHeld([&] {
+                return racks::unstoreBottle(*Datamodule1, {cellarShown(), rackShown()}, key,
+                                            {source_lig, source_col, level});
+            }))
             return;
-        }
-        if (outcome != MoveOutcome::Done) {
-            redraw();
-            return;
-        }
         column->setCell(row, 0, {content_.pictures.value(key).inColumn, key});
         liste_place->gridModel()->setCell(source_lig - 1, source_col - 1, {});
     }
