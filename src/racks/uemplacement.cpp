@@ -419,6 +419,18 @@ void TForm_zoomcasier::showMenuItems(bool newWine, bool takeOut, bool disable, b
     Exporter1->setVisible(true);
 }
 
+racks::WineHint TForm_zoomcasier::wineHint(int key) {
+    if (!hints_.contains(key)) {
+        try {
+            hints_.insert(key, racks::readWineHint(*Datamodule1, key));
+            Datamodule1->commitIfIdle();
+        } catch (const fb::Error&) {
+            // A hint is no place for a database message; the next action will show it.
+        }
+    }
+    return hints_.value(key);
+}
+
 QString TForm_zoomcasier::liste_placeMouseMove(int col, int row) {
     if (col == Bcol && row == Brow && Bsource == kRack)
         return hint_;
@@ -430,15 +442,7 @@ QString TForm_zoomcasier::liste_placeMouseMove(int col, int row) {
         return hint_;
     const GridCell& cell = liste_place->gridModel()->cell(row - 1, col - 1);
     if (cell.isBottle()) {
-        if (!hints_.contains(cell.key)) {
-            try {
-                hints_.insert(cell.key, racks::readWineHint(*Datamodule1, cell.key));
-                Datamodule1->commitIfIdle();
-            } catch (const fb::Error&) {
-                // A hint is no place for a database message; the next action will show it.
-            }
-        }
-        hint_ = hints_.value(cell.key).rackText();
+        hint_ = wineHint(cell.key).rackText();
         showMenuItems(false, true, false, false);
     } else if (cell.picture == Picture::Disabled) {
         hint_ = byLanguage(QStringLiteral("Désactivé"), QStringLiteral("Disable"));
@@ -460,15 +464,7 @@ QString TForm_zoomcasier::liste_libreMouseMove(int row) {
         return hint_;
     const GridCell& cell = liste_libre->gridModel()->cell(row, 0);
     if (cell.isBottle()) {
-        if (!hints_.contains(cell.key)) {
-            try {
-                hints_.insert(cell.key, racks::readWineHint(*Datamodule1, cell.key));
-                Datamodule1->commitIfIdle();
-            } catch (const fb::Error&) {
-                // As in the rack: no message from a hint.
-            }
-        }
-        hint_ = hints_.value(cell.key).columnText();
+        hint_ = wineHint(cell.key).columnText();
         showMenuItems(false, true, false, false);
     } else {
         showMenuItems(true, false, false, false);
@@ -540,6 +536,20 @@ void TForm_zoomcasier::redraw() {
     });
 }
 
+bool TForm_zoomcasier::moveHeld(const std::function<MoveOutcome()>& move) {
+    MoveOutcome outcome = MoveOutcome::Stale;
+    try {
+        outcome = move();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+    if (outcome != MoveOutcome::Done) {
+        redraw();
+        return false;
+    }
+    return true;
+}
+
 void TForm_zoomcasier::liste_placeDragDrop(int col, int row) {
     if (!liste_placeDragOver(col, row))
         return;
@@ -549,22 +559,12 @@ void TForm_zoomcasier::liste_placeDragDrop(int col, int row) {
     const int level = shownLevel();
     const racks::RackName rack{cellarShown(), rackShown()};
     const Cell to{row, col, level};
-    MoveOutcome outcome = MoveOutcome::Stale;
-    try {
-        if (source_liste == kRack)
-            outcome =
-                racks::moveBottle(*Datamodule1, rack, key, {source_lig, source_col, level}, to);
-        else
-            outcome = racks::storeBottle(*Datamodule1, rack, key, to);
-    } catch (const fb::Error& e) {
-        showDatabaseError(e);
-        redraw();
+    if (!moveHeld([&] {
+            return source_liste == kRack ? racks::moveBottle(*Datamodule1, rack, key,
+                                                             {source_lig, source_col, level}, to)
+                                         : racks::storeBottle(*Datamodule1, rack, key, to);
+        }))
         return;
-    }
-    if (outcome != MoveOutcome::Done) {
-        redraw();
-        return;
-    }
     racks::BottleGridModel* place = liste_place->gridModel();
     place->setCell(row - 1, col - 1, {content_.pictures.value(key).inRack, key});
     if (source_liste == kRack)
@@ -591,19 +591,11 @@ void TForm_zoomcasier::liste_libreDragDrop(int row) {
         column->setCell(source_lig, 0, {});
     } else {
         const int level = shownLevel();
-        MoveOutcome outcome = MoveOutcome::Stale;
-        try {
-            outcome = racks::unstoreBottle(*Datamodule1, {cellarShown(), rackShown()}, key,
-                                           {source_lig, source_col, level});
-        } catch (const fb::Error& e) {
-            showDatabaseError(e);
-            redraw();
+        if (!moveHeld([&] {
+                return racks::unstoreBottle(*Datamodule1, {cellarShown(), rackShown()}, key,
+                                            {source_lig, source_col, level});
+            }))
             return;
-        }
-        if (outcome != MoveOutcome::Done) {
-            redraw();
-            return;
-        }
         column->setCell(row, 0, {content_.pictures.value(key).inColumn, key});
         liste_place->gridModel()->setCell(source_lig - 1, source_col - 1, {});
     }

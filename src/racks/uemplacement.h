@@ -7,8 +7,10 @@
 
 #include <QDialog>
 #include <QHash>
+#include <functional>
 
 #include "rackcontent.h"
+#include "rackmoves.h"
 
 class QAction;
 class QComboBox;
@@ -105,8 +107,14 @@ private:
     // The view read again from the database, on the level it showed (after a drop that no
     // longer held, or a child window that may have moved bottles).
     void redraw();
+    // Runs a move of the bottle dragged; when it fails or no longer holds (the database error
+    // said), the view is redrawn and false given.
+    bool moveHeld(const std::function<racks::MoveOutcome()>& move);
     // A child window (wine editor, take-out, new wine) over the view, then the view redrawn.
     template <class Window> void openChild();
+    // The hint of a bottle, read once per key and kept until the view is read again; an empty
+    // hint when the database cannot give it.
+    racks::WineHint wineHint(int key);
 
     racks::CellarContent content_;
     QString hint_; // for (Bcol, Brow, Bsource)

@@ -864,18 +864,8 @@ void TForm_admin::supprime_anneeClick() {
 // ---------------------------------------------------------------- apply
 
 void TForm_admin::appliqueClick() {
-    if (liste_coul->currentIndex() < 0) {
-        err(QStringLiteral("La couleur du vin n'est pas sélectionnée"), 3);
+    if (!placeChosen(liste_coul, liste_pays, liste_region))
         return;
-    }
-    if (liste_pays->currentIndex() < 0) {
-        err(QStringLiteral("Le pays d'origine n'est pas sélectionné"), 4);
-        return;
-    }
-    if (liste_region->currentIndex() < 0) {
-        err(QStringLiteral("La région d'origine n'est pas sélectionnée"), 5);
-        return;
-    }
     const QString name = liste_appel->text().trimmed();
     if (name.isEmpty()) {
         err(QStringLiteral("L'appellation d'origine n'est pas sélectionnée"), 6);

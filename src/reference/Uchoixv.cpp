@@ -99,18 +99,10 @@ void TForm_choixv::buildControls() {
         modes->addWidget(radio);
     }
 
-    liste_vins = new DataGrid(this);
-    liste_vins->setObjectName(QStringLiteral("liste_vins"));
-    liste_vins->setScale(designScale());
-    liste_vins->setFooterVisible(false);
-    if (scale_ecran)
-        liste_vins->setRowHeight(16);
-    liste_vins->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    liste_vins = referenceGrid("liste_vins", this);
     model_ = new QueryModel(Datamodule1->query_choixv, this);
-    QList<QueryModel::Column> columns{{QStringLiteral("CLE"), QString()}};
-    for (const QString& f : fields)
-        columns.append({f, titleOf(f, false)});
-    model_->setColumns(columns);
+    model_->setColumns(
+        keyedModelColumns(fields, [](const QString& f) { return titleOf(f, false); }));
     liste_vins->setModel(model_);
     liste_vins->setMinimumSize(designed(540), designed(260));
 
@@ -178,11 +170,8 @@ void TForm_choixv::FormCreate() {
     liste_pays->setCurrentIndex(0);
     select_caveItems->button(0)->setChecked(true);
 
-    QList<GridColumn> columns{{QStringLiteral("CLE"), QString(), 0, false}};
-    const int widths[] = {160, 80, 140, 140};
-    for (int i = 0; i < fields.size(); ++i)
-        columns.append({fields[i], titleOf(fields[i], false), widths[i], true});
-    liste_vins->setColumns(columns);
+    liste_vins->setColumns(keyedGridColumns(
+        fields, [](const QString& f) { return titleOf(f, false); }, {160, 80, 140, 140}));
     if (const auto saved = usableSavedLayout(listName, 5, fields)) {
         restoredLayout_ = true;
         liste_vins->applySavedLayout(*saved, [](const QString& f) { return titleOf(f, true); });

@@ -144,18 +144,9 @@ TForm_domaine::~TForm_domaine() {
 }
 
 void TForm_domaine::buildControls() {
-    liste_vins = new DataGrid(this);
-    liste_vins->setObjectName(QStringLiteral("liste_vins"));
-    liste_vins->setScale(designScale());
-    liste_vins->setFooterVisible(false);
-    if (scale_ecran)
-        liste_vins->setRowHeight(16);
-    liste_vins->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    liste_vins = referenceGrid("liste_vins", this);
     model_ = new QueryModel(Datamodule1->query_domaine, this);
-    QList<QueryModel::Column> columns{{QStringLiteral("CLE"), QString()}};
-    for (const QString& f : fields)
-        columns.append({f, defaultTitle(f)});
-    model_->setColumns(columns);
+    model_->setColumns(keyedModelColumns(fields, defaultTitle));
     liste_vins->setModel(model_);
     liste_vins->setMinimumSize(designed(700), designed(220));
 
@@ -241,26 +232,14 @@ void TForm_domaine::FormCreate() {
     findChild<QPushButton*>(QStringLiteral("removeButton"))->setText(Supprimer1->text());
     filling_ = true;
     try {
-        QList<GridColumn> columns{{QStringLiteral("CLE"), QString(), 0, false}};
-        const int widths[] = {83, 131, 145, 224, 224};
-        for (int i = 0; i < fields.size(); ++i)
-            columns.append({fields[i], defaultTitle(fields[i]), widths[i], true});
-        liste_vins->setColumns(columns);
-        bool opened = false;
-        if (const auto saved = usableSavedLayout(listName, 6, fields)) {
-            restoredLayout_ = true;
-            liste_vins->applySavedLayout(*saved, restoredTitle);
-            const int sorted = liste_vins->sortedColumn();
-            if (sorted > 0) {
-                openGrid(orderLine(liste_vins->columnField(sorted), liste_vins->sortState(sorted)));
-                opened = true;
-            }
-        } else {
+        liste_vins->setColumns(keyedGridColumns(fields, defaultTitle, {83, 131, 145, 224, 224}));
+        const RestoredLayout saved =
+            restoreSavedLayout(liste_vins, listName, 6, fields, restoredTitle, orderLine);
+        restoredLayout_ = saved.restored;
+        if (!saved.restored)
             liste_vins->setSortState(liste_vins->columnOfField(QStringLiteral("DOMAINE")),
                                      sortAscending);
-        }
-        if (!opened)
-            openGrid(QStringLiteral("order by domaine"));
+        openGrid(saved.orderLine.isEmpty() ? QStringLiteral("order by domaine") : saved.orderLine);
 
         FbQuery lists(*Datamodule1);
         liste_pays->addItems(

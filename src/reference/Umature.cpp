@@ -104,17 +104,9 @@ void TForm_Maturite::buildControls() {
     addButton = referenceButton("ajoute", this);
     deleteButton = referenceButton("supprime", this, "delete");
 
-    liste_mature = new DataGrid(this);
-    liste_mature->setObjectName(QStringLiteral("liste_mature"));
-    liste_mature->setScale(designScale());
-    liste_mature->setFooterVisible(false);
-    if (scale_ecran)
-        liste_mature->setRowHeight(16);
-    liste_mature->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    liste_mature = referenceGrid("liste_mature", this);
     model_ = new QueryModel(Datamodule1->query_livrefiltre, this);
-    QList<QueryModel::Column> columns{{QStringLiteral("CLE"), QString()}};
-    for (const QString& f : fields)
-        columns.append({f, titleOf(f)});
+    QList<QueryModel::Column> columns = keyedModelColumns(fields, titleOf);
     columns.last().alignment = Qt::AlignCenter;
     model_->setColumns(columns);
     liste_mature->setModel(model_);
@@ -185,27 +177,15 @@ void TForm_Maturite::FormCreate() {
         for (QComboBox* box : {Liste_couleur, liste_pays, liste_region})
             box->setCurrentIndex(0);
 
-        QList<GridColumn> columns{{QStringLiteral("CLE"), QString(), 0, false}};
-        const int widths[] = {50, 80, 80, 50};
-        for (int i = 0; i < fields.size(); ++i)
-            columns.append({fields[i], titleOf(fields[i]), widths[i], true});
-        liste_mature->setColumns(columns);
+        liste_mature->setColumns(keyedGridColumns(fields, titleOf, {50, 80, 80, 50}));
 
-        bool opened = false;
-        if (const auto saved = usableSavedLayout(listName, 5, fields)) {
-            restoredLayout_ = true;
-            liste_mature->applySavedLayout(*saved, titleOf);
-            const int sorted = liste_mature->sortedColumn();
-            if (sorted > 0) {
-                openGrid(
-                    orderLine(liste_mature->columnField(sorted), liste_mature->sortState(sorted)));
-                opened = true;
-            }
-        } else {
+        const RestoredLayout saved =
+            restoreSavedLayout(liste_mature, listName, 5, fields, titleOf, orderLine);
+        restoredLayout_ = saved.restored;
+        if (!saved.restored)
             liste_mature->setSortState(1, sortAscending);
-        }
-        if (!opened)
-            openGrid(QStringLiteral("order by Couleur,Pays"));
+        openGrid(saved.orderLine.isEmpty() ? QStringLiteral("order by Couleur,Pays")
+                                           : saved.orderLine);
     } catch (const fb::Error& e) {
         showDatabaseError(e);
     }
@@ -282,18 +262,8 @@ void TForm_Maturite::liste_matureCellClick(int row) {
 }
 
 void TForm_Maturite::ajouteClick() {
-    if (Liste_couleur->currentIndex() < 0) {
-        err(QStringLiteral("La couleur du vin n'est pas sélectionnée"), 3);
+    if (!placeChosen(Liste_couleur, liste_pays, liste_region))
         return;
-    }
-    if (liste_pays->currentIndex() < 0) {
-        err(QStringLiteral("Le pays d'origine n'est pas sélectionné"), 4);
-        return;
-    }
-    if (liste_region->currentIndex() < 0) {
-        err(QStringLiteral("La région d'origine n'est pas sélectionnée"), 5);
-        return;
-    }
     FbTable& table = Datamodule1->base_mature;
     const QString couleur = Liste_couleur->currentText();
     const QString pays = liste_pays->currentText();

@@ -1,5 +1,6 @@
 #include "referencekit.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "database/dataset.h"
 #include "platform/datagrid.h"
 #include "platform/icons.h"
+#include "platform/savedlayout.h"
 
 QPushButton* referenceButton(const char* name, QWidget* parent, const char* icon) {
     auto* button = new QPushButton(parent);
@@ -49,6 +51,62 @@ QStringList queryColumn(FbQuery& query, const QStringList& lines, const QVariant
     query.close();
     query.setParams({});
     return values;
+}
+
+DataGrid* referenceGrid(const char* name, QWidget* parent) {
+    auto* grid = new DataGrid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setScale(designScale());
+    grid->setFooterVisible(false);
+    if (scale_ecran)
+        grid->setRowHeight(16);
+    grid->view()->setSelectionMode(QAbstractItemView::SingleSelection);
+    return grid;
+}
+
+QList<QueryModel::Column> keyedModelColumns(const QStringList& fields, const FieldTitle& title) {
+    QList<QueryModel::Column> columns{{QStringLiteral("CLE"), QString()}};
+    for (const QString& f : fields)
+        columns.append({f, title(f)});
+    return columns;
+}
+
+QList<GridColumn> keyedGridColumns(const QStringList& fields, const FieldTitle& title,
+                                   const QList<int>& widths) {
+    QList<GridColumn> columns{{QStringLiteral("CLE"), QString(), 0, false}};
+    for (int i = 0; i < fields.size(); ++i)
+        columns.append({fields[i], title(fields[i]), widths.value(i), true});
+    return columns;
+}
+
+RestoredLayout restoreSavedLayout(DataGrid* grid, const QString& listName, int count,
+                                  const QStringList& fields, const FieldTitle& title,
+                                  const OrderLine& orderLine) {
+    RestoredLayout result;
+    if (const auto saved = usableSavedLayout(listName, count, fields)) {
+        result.restored = true;
+        grid->applySavedLayout(*saved, title);
+        const int sorted = grid->sortedColumn();
+        if (sorted > 0)
+            result.orderLine = orderLine(grid->columnField(sorted), grid->sortState(sorted));
+    }
+    return result;
+}
+
+bool placeChosen(const QComboBox* colour, const QComboBox* country, const QComboBox* region) {
+    if (colour->currentIndex() < 0) {
+        err(QStringLiteral("La couleur du vin n'est pas sélectionnée"), 3);
+        return false;
+    }
+    if (country->currentIndex() < 0) {
+        err(QStringLiteral("Le pays d'origine n'est pas sélectionné"), 4);
+        return false;
+    }
+    if (region->currentIndex() < 0) {
+        err(QStringLiteral("La région d'origine n'est pas sélectionnée"), 5);
+        return false;
+    }
+    return true;
 }
 
 void fitGridColumns(DataGrid* grid) {

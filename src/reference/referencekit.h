@@ -7,8 +7,11 @@
 #include <QVariant>
 #include <functional>
 
-class DataGrid;
+#include "database/querymodel.h"
+#include "platform/datagrid.h"
+
 class FbQuery;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -24,6 +27,29 @@ std::function<int(int)> designScale();
 // Runs the query lines on `query` and gives the first column of every row, trimmed; the query is
 // closed again.
 QStringList queryColumn(FbQuery& query, const QStringList& lines, const QVariantList& params = {});
+
+// The grid of a list window: one row picked at a time, no footer, scaled with the window.
+DataGrid* referenceGrid(const char* name, QWidget* parent);
+// The columns of a list keyed on "CLE": the key first, never shown, then each field under its
+// title (and, for the grid, at its designed width).
+using FieldTitle = std::function<QString(const QString&)>;
+QList<QueryModel::Column> keyedModelColumns(const QStringList& fields, const FieldTitle& title);
+QList<GridColumn> keyedGridColumns(const QStringList& fields, const FieldTitle& title,
+                                   const QList<int>& widths);
+
+// The saved layout of a list, applied when it is usable (see usableSavedLayout): whether it was,
+// and the order line of the column it sorts on, empty when it sorts on none.
+struct RestoredLayout {
+    bool restored = false;
+    QString orderLine;
+};
+using OrderLine = std::function<QString(const QString& field, int sortState)>;
+RestoredLayout restoreSavedLayout(DataGrid* grid, const QString& listName, int count,
+                                  const QStringList& fields, const FieldTitle& title,
+                                  const OrderLine& orderLine);
+
+// Whether a colour, a country and a region are all chosen; the first one missing is said.
+bool placeChosen(const QComboBox* colour, const QComboBox* country, const QComboBox* region);
 
 // Widens the shown columns of a grid opened with its designed layout so that their titles and
 // the rows on show read whole, and lets the last column take the width left.
