@@ -70,10 +70,10 @@ void archiveError(const ziparchive::Extraction& e) {
 
 } // namespace
 
-TForm_restore::TForm_restore(QWidget* parent) : QDialog(parent) {
+TForm_restore::TForm_restore(QWidget* parent) : BackupSetWindow(parent) {
     setObjectName(QStringLiteral("TForm_restore"));
     Form_restore = this;
-    buildControls();
+    buildControls(PathField::Mode::OpenFile);
     FormCreate();
     styleWindow(
         this, designedSize, [this] { LMDShapeButton1Click(); }, [this] { LMDShapeButton2Click(); },
@@ -83,22 +83,6 @@ TForm_restore::TForm_restore(QWidget* parent) : QDialog(parent) {
 TForm_restore::~TForm_restore() {
     if (Form_restore == this)
         Form_restore = nullptr;
-}
-
-void TForm_restore::buildControls() {
-    const SetWindowControls c = buildSetWindow(this, PathField::Mode::OpenFile);
-    Label1 = c.steps;
-    repertoire = c.path;
-    lastSaveLabel = c.lastSaveLabel;
-    Last_save = c.lastSave;
-    avance = c.bar;
-    okButton = c.ok;
-    cancelButton = c.cancel;
-    helpButton = c.help;
-
-    connect(okButton, &QPushButton::clicked, this, &TForm_restore::LMDShapeButton1Click);
-    connect(cancelButton, &QPushButton::clicked, this, &TForm_restore::LMDShapeButton2Click);
-    connect(helpButton, &QPushButton::clicked, this, &TForm_restore::LMDShapeButton3Click);
 }
 
 void TForm_restore::FormCreate() {
@@ -116,10 +100,6 @@ void TForm_restore::FormCreate() {
                                 "Normal backup|*.id|Zip backup|*.zip");
     repertoire->filters = filterList(filter);
     avance->setValue(0);
-}
-
-void TForm_restore::showStep(const QString& text) {
-    showProgress(Label1, text);
 }
 
 void TForm_restore::LMDShapeButton1Click() {
@@ -274,12 +254,4 @@ bool TForm_restore::restoreData(const QString& folder, const QString& archive, b
         return false;
     }
     return true;
-}
-
-void TForm_restore::LMDShapeButton2Click() {
-    reject();
-}
-
-void TForm_restore::LMDShapeButton3Click() {
-    openHelp();
 }

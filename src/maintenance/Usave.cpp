@@ -44,10 +44,14 @@ const ControlText texts[] = {
 
 } // namespace
 
-TForm_save::TForm_save(QWidget* parent) : QDialog(parent) {
+TForm_save::TForm_save(QWidget* parent) : BackupSetWindow(parent) {
     setObjectName(QStringLiteral("TForm_save"));
     Form_save = this;
-    buildControls();
+    buildControls(PathField::Mode::Folder, [this](QWidget* panel) {
+        select_compress = new QCheckBox(panel);
+        select_compress->setObjectName(QStringLiteral("select_compress"));
+        return select_compress;
+    });
     FormCreate();
     // Enter runs OK, Escape Cancel; the window system places it.
     styleWindow(
@@ -58,27 +62,6 @@ TForm_save::TForm_save(QWidget* parent) : QDialog(parent) {
 TForm_save::~TForm_save() {
     if (Form_save == this)
         Form_save = nullptr;
-}
-
-void TForm_save::buildControls() {
-    const SetWindowControls c =
-        buildSetWindow(this, PathField::Mode::Folder, [this](QWidget* panel) {
-            select_compress = new QCheckBox(panel);
-            select_compress->setObjectName(QStringLiteral("select_compress"));
-            return select_compress;
-        });
-    Label1 = c.steps;
-    repertoire = c.path;
-    lastSaveLabel = c.lastSaveLabel;
-    Last_save = c.lastSave;
-    avance = c.bar;
-    okButton = c.ok;
-    cancelButton = c.cancel;
-    helpButton = c.help;
-
-    connect(okButton, &QPushButton::clicked, this, &TForm_save::LMDShapeButton1Click);
-    connect(cancelButton, &QPushButton::clicked, this, &TForm_save::LMDShapeButton2Click);
-    connect(helpButton, &QPushButton::clicked, this, &TForm_save::LMDShapeButton3Click);
 }
 
 void TForm_save::FormCreate() {
@@ -107,10 +90,6 @@ QString TForm_save::earlierSet(const QString& folder) const {
     if (!id.load(QDir(folder).filePath(QString::fromLatin1(backupset::idName))))
         return QStringLiteral("None");
     return backupset::readIdentity(id).idsave;
-}
-
-void TForm_save::showStep(const QString& text) {
-    showProgress(Label1, text);
 }
 
 void TForm_save::LMDShapeButton1Click() {
@@ -165,12 +144,4 @@ void TForm_save::LMDShapeButton1Click() {
         software.writeString(QStringLiteral("Lastsavepath"), folder);
     }
     accept();
-}
-
-void TForm_save::LMDShapeButton2Click() {
-    reject();
-}
-
-void TForm_save::LMDShapeButton3Click() {
-    openHelp();
 }

@@ -1,17 +1,11 @@
 #include "maintenancecommon.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "backupjob.h"
 #include "base/Uglobale.h"
@@ -30,13 +24,6 @@ QString readSoftware(const QString& name) {
 
 void paintNow() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-QPushButton* button(const char* name, QWidget* parent) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 QString inProgress() {
@@ -127,46 +114,6 @@ QProgressBar* addStepBar(QWidget* window, QBoxLayout* layout) {
     layout->addWidget(bar);
     layout->addStretch(1);
     return bar;
-}
-
-SetWindowControls buildSetWindow(QDialog* window, PathField::Mode mode,
-                                 const std::function<QWidget*(QWidget* panel)>& middleRow) {
-    SetWindowControls c;
-    auto* main = new QVBoxLayout(window);
-    c.steps = addStepLabel(window, main);
-
-    auto* panel = new QFrame(window);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto* fields = new QGridLayout(panel);
-    c.path = new PathField(mode, panel);
-    c.path->setObjectName(QStringLiteral("repertoire"));
-    fields->addWidget(c.path, 0, 0, 1, 2);
-    if (middleRow)
-        fields->addWidget(middleRow(panel), 1, 0, 1, 2);
-    c.lastSaveLabel = new QLabel(panel);
-    c.lastSaveLabel->setObjectName(QStringLiteral("Last_save_label"));
-    c.lastSave = new QLineEdit(panel);
-    c.lastSave->setObjectName(QStringLiteral("Last_save"));
-    c.lastSave->setReadOnly(true);
-    fields->addWidget(c.lastSaveLabel, 2, 0);
-    fields->addWidget(c.lastSave, 2, 1);
-    fields->setColumnStretch(1, 1);
-    main->addWidget(panel);
-
-    c.bar = addStepBar(window, main);
-
-    c.ok = button("LMDShapeButton1", window);
-    c.cancel = button("LMDShapeButton2", window);
-    c.help = button("LMDShapeButton3", window);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(c.ok);
-    buttons->addWidget(c.cancel);
-    buttons->addWidget(c.help);
-    buttons->addStretch();
-    main->addLayout(buttons);
-    return c;
 }
 
 bool showBackupSteps(QLabel* steps, QProgressBar* bar,

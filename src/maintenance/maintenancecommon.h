@@ -6,14 +6,10 @@
 #include <QString>
 #include <functional>
 
-#include "pathfield.h"
-
 class QBoxLayout;
-class QDialog;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
-class QPushButton;
+class QWidget;
 struct JobProgress;
 
 // The folder without the separators ("/" or "\") that end it.
@@ -42,23 +38,6 @@ void showProgress(QProgressBar* bar, int value);
 QLabel* addStepLabel(QWidget* window, QBoxLayout* layout);
 // The bar of the two steps, the data then the options ("avance"), with room below it.
 QProgressBar* addStepBar(QWidget* window, QBoxLayout* layout);
-
-// The backup and restore windows, top to bottom: the instructions, a panel with the set's path
-// and the last backup, the progress, and the OK, Cancel and Help buttons (not yet connected).
-struct SetWindowControls {
-    QLabel* steps = nullptr;
-    PathField* path = nullptr;
-    QLabel* lastSaveLabel = nullptr;
-    QLineEdit* lastSave = nullptr;
-    QProgressBar* bar = nullptr;
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
-    QPushButton* help = nullptr;
-};
-// `middleRow`, when given, makes the control of the panel's row between the path and the last
-// backup, as a child of the panel it is handed (made in between, so the tab order follows).
-SetWindowControls buildSetWindow(QDialog* window, PathField::Mode mode,
-                                 const std::function<QWidget*(QWidget* panel)>& middleRow = {});
 
 // Shows the steps of a backup that `run` makes with the progress it is handed: the database,
 // with the lines of the engine's service, then the configuration data once `run` succeeded.
