@@ -2,14 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "backupset.h"
 #include "base/Uglobale.h"
@@ -51,11 +47,13 @@ const ControlText texts[] = {
     {"repertoire", nullptr, nullptr, "Répertoire qui contient la sauvegarde", "Backup Directory"},
 };
 
-QPushButton* button(const char* name, QWidget* parent) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
+void restoreFailed(const QString& error) {
+    err(byLanguage(QStringLiteral("La restauration a échoué ; la base de données est restée "
+                                  "telle qu'elle était.\n\n"),
+                   QStringLiteral("The restoration failed; the database was left as it "
+                                  "was.\n\n")) +
+            error,
+        0);
 }
 
 void archiveError(const ziparchive::Extraction& e) {
@@ -67,29 +65,15 @@ void archiveError(const ziparchive::Extraction& e) {
                                         "database: "))
             : byLanguage(QStringLiteral("L'archive de sauvegarde ne peut pas être lue : "),
                          QStringLiteral("The backup archive cannot be read: "));
-    err(byLanguage(QStringLiteral("La restauration a échoué ; la base de données est restée "
-                                  "telle qu'elle était.\n\n"),
-                   QStringLiteral("The restoration failed; the database was left as it "
-                                  "was.\n\n")) +
-            what + e.errorText(),
-        0);
-}
-
-void restoreFailed(const QString& error) {
-    err(byLanguage(QStringLiteral("La restauration a échoué ; la base de données est restée "
-                                  "telle qu'elle était.\n\n"),
-                   QStringLiteral("The restoration failed; the database was left as it "
-                                  "was.\n\n")) +
-            error,
-        0);
+    restoreFailed(what + e.errorText());
 }
 
 } // namespace
 
-TForm_restore::TForm_restore(QWidget* parent) : QDialog(parent) {
+TForm_restore::TForm_restore(QWidget* parent) : BackupSetWindow(parent) {
     setObjectName(QStringLiteral("TForm_restore"));
     Form_restore = this;
-    buildControls();
+    buildControls(PathField::Mode::OpenFile);
     FormCreate();
     styleWindow(
         this, designedSize, [this] { LMDShapeButton1Click(); }, [this] { LMDShapeButton2Click(); },
@@ -99,56 +83,6 @@ TForm_restore::TForm_restore(QWidget* parent) : QDialog(parent) {
 TForm_restore::~TForm_restore() {
     if (Form_restore == this)
         Form_restore = nullptr;
-}
-
-void TForm_restore::buildControls() {
-    auto* main = new QVBoxLayout(this);
-    // The instructions, then the progress, in the middle of the room the window has.
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    Label1->setMinimumHeight(fontMetrics().lineSpacing() * 3);
-    main->addWidget(Label1, 1);
-
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto* fields = new QGridLayout(panel);
-    repertoire = new PathField(PathField::Mode::OpenFile, panel);
-    repertoire->setObjectName(QStringLiteral("repertoire"));
-    fields->addWidget(repertoire, 0, 0, 1, 2);
-    lastSaveLabel = new QLabel(panel);
-    lastSaveLabel->setObjectName(QStringLiteral("Last_save_label"));
-    Last_save = new QLineEdit(panel);
-    Last_save->setObjectName(QStringLiteral("Last_save"));
-    Last_save->setReadOnly(true);
-    fields->addWidget(lastSaveLabel, 2, 0);
-    fields->addWidget(Last_save, 2, 1);
-    fields->setColumnStretch(1, 1);
-    main->addWidget(panel);
-
-    avance = new QProgressBar(this);
-    avance->setObjectName(QStringLiteral("avance"));
-    avance->setRange(0, 2);
-    avance->setFormat(QStringLiteral("%p%"));
-    main->addWidget(avance);
-    main->addStretch(1);
-
-    okButton = button("LMDShapeButton1", this);
-    cancelButton = button("LMDShapeButton2", this);
-    helpButton = button("LMDShapeButton3", this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(helpButton);
-    buttons->addStretch();
-    main->addLayout(buttons);
-
-    connect(okButton, &QPushButton::clicked, this, &TForm_restore::LMDShapeButton1Click);
-    connect(cancelButton, &QPushButton::clicked, this, &TForm_restore::LMDShapeButton2Click);
-    connect(helpButton, &QPushButton::clicked, this, &TForm_restore::LMDShapeButton3Click);
 }
 
 void TForm_restore::FormCreate() {
@@ -166,10 +100,6 @@ void TForm_restore::FormCreate() {
                                 "Normal backup|*.id|Zip backup|*.zip");
     repertoire->filters = filterList(filter);
     avance->setValue(0);
-}
-
-void TForm_restore::showStep(const QString& text) {
-    showProgress(Label1, text);
 }
 
 void TForm_restore::LMDShapeButton1Click() {
@@ -324,12 +254,4 @@ bool TForm_restore::restoreData(const QString& folder, const QString& archive, b
         return false;
     }
     return true;
-}
-
-void TForm_restore::LMDShapeButton2Click() {
-    reject();
-}
-
-void TForm_restore::LMDShapeButton3Click() {
-    openHelp();
 }

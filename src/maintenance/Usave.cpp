@@ -3,15 +3,11 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "backupjob.h"
 #include "backupset.h"
@@ -46,23 +42,16 @@ const ControlText texts[] = {
      "Backup Directory"},
 };
 
-QPushButton* button(const char* name, QWidget* parent) {
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QString inProgress() {
-    return byLanguage("Sauvegarde en cours...", "Backup in progress...");
-}
-
 } // namespace
 
-TForm_save::TForm_save(QWidget* parent) : QDialog(parent) {
+TForm_save::TForm_save(QWidget* parent) : BackupSetWindow(parent) {
     setObjectName(QStringLiteral("TForm_save"));
     Form_save = this;
-    buildControls();
+    buildControls(PathField::Mode::Folder, [this](QWidget* panel) {
+        select_compress = new QCheckBox(panel);
+        select_compress->setObjectName(QStringLiteral("select_compress"));
+        return select_compress;
+    });
     FormCreate();
     // Enter runs OK, Escape Cancel; the window system places it.
     styleWindow(
@@ -73,59 +62,6 @@ TForm_save::TForm_save(QWidget* parent) : QDialog(parent) {
 TForm_save::~TForm_save() {
     if (Form_save == this)
         Form_save = nullptr;
-}
-
-void TForm_save::buildControls() {
-    auto* main = new QVBoxLayout(this);
-    // The instructions, then the progress, in the middle of the room the window has.
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    Label1->setMinimumHeight(fontMetrics().lineSpacing() * 3);
-    main->addWidget(Label1, 1);
-
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto* fields = new QGridLayout(panel);
-    repertoire = new PathField(PathField::Mode::Folder, panel);
-    repertoire->setObjectName(QStringLiteral("repertoire"));
-    fields->addWidget(repertoire, 0, 0, 1, 2);
-    select_compress = new QCheckBox(panel);
-    select_compress->setObjectName(QStringLiteral("select_compress"));
-    fields->addWidget(select_compress, 1, 0, 1, 2);
-    lastSaveLabel = new QLabel(panel);
-    lastSaveLabel->setObjectName(QStringLiteral("Last_save_label"));
-    Last_save = new QLineEdit(panel);
-    Last_save->setObjectName(QStringLiteral("Last_save"));
-    Last_save->setReadOnly(true);
-    fields->addWidget(lastSaveLabel, 2, 0);
-    fields->addWidget(Last_save, 2, 1);
-    fields->setColumnStretch(1, 1);
-    main->addWidget(panel);
-
-    avance = new QProgressBar(this);
-    avance->setObjectName(QStringLiteral("avance"));
-    avance->setRange(0, 2);
-    avance->setFormat(QStringLiteral("%p%"));
-    main->addWidget(avance);
-    main->addStretch(1);
-
-    okButton = button("LMDShapeButton1", this);
-    cancelButton = button("LMDShapeButton2", this);
-    helpButton = button("LMDShapeButton3", this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(helpButton);
-    buttons->addStretch();
-    main->addLayout(buttons);
-
-    connect(okButton, &QPushButton::clicked, this, &TForm_save::LMDShapeButton1Click);
-    connect(cancelButton, &QPushButton::clicked, this, &TForm_save::LMDShapeButton2Click);
-    connect(helpButton, &QPushButton::clicked, this, &TForm_save::LMDShapeButton3Click);
 }
 
 void TForm_save::FormCreate() {
@@ -156,10 +92,6 @@ QString TForm_save::earlierSet(const QString& folder) const {
     return backupset::readIdentity(id).idsave;
 }
 
-void TForm_save::showStep(const QString& text) {
-    showProgress(Label1, text);
-}
-
 void TForm_save::LMDShapeButton1Click() {
     const bool checked = checkBackupFolder(repertoire->text(), 55);
     // The compression choice is kept whatever the checks gave.
@@ -188,21 +120,11 @@ void TForm_save::LMDShapeButton1Click() {
         repertoire->hide();
         okButton->setEnabled(false);
         cancelButton->setEnabled(false);
-        showStep(inProgress());
-        showStep(inProgress() + QLatin1Char('\n') + byLanguage("Base de données", "Database"));
-        JobProgress progress;
-        progress.serviceLine = [this](const QString& line) {
-            showStep(inProgress() + QLatin1Char('\n') + line.trimmed());
-        };
-        progress.fraction = [this](double) { showStep(Label1->text()); };
-        result = makeBackupSet(folder, select_compress->isChecked(),
-                               QString::fromLatin1(backupset::manualBase), progress);
-        if (result.ok) {
-            showProgress(avance, 1);
-            showStep(inProgress() + QLatin1Char('\n') +
-                     byLanguage("Informations de configuration", "Configuration data"));
-            showProgress(avance, 2);
-        }
+        showBackupSteps(Label1, avance, [&](const JobProgress& progress) {
+            result = makeBackupSet(folder, select_compress->isChecked(),
+                                   QString::fromLatin1(backupset::manualBase), progress);
+            return result.ok;
+        });
         okButton->setEnabled(true);
         cancelButton->setEnabled(true);
     }
@@ -222,12 +144,4 @@ void TForm_save::LMDShapeButton1Click() {
         software.writeString(QStringLiteral("Lastsavepath"), folder);
     }
     accept();
-}
-
-void TForm_save::LMDShapeButton2Click() {
-    reject();
-}
-
-void TForm_save::LMDShapeButton3Click() {
-    openHelp();
 }

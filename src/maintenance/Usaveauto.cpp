@@ -20,10 +20,6 @@ namespace {
 
 constexpr QSize designedSize(440, 300);
 
-QString inProgress() {
-    return byLanguage("Sauvegarde en cours...", "Backup in progress...");
-}
-
 } // namespace
 
 TForm_saveauto::TForm_saveauto(QWidget* parent) : QDialog(parent) {
@@ -39,18 +35,8 @@ TForm_saveauto::TForm_saveauto(QWidget* parent) : QDialog(parent) {
     LMDLabelFill1->setFont(title);
     main->addStretch(1);
     main->addWidget(LMDLabelFill1);
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setWordWrap(true);
-    Label1->setMinimumHeight(fontMetrics().lineSpacing() * 3);
-    main->addWidget(Label1, 1);
-    avance = new QProgressBar(this);
-    avance->setObjectName(QStringLiteral("avance"));
-    avance->setRange(0, 2);
-    avance->setFormat(QStringLiteral("%p%"));
-    main->addWidget(avance);
-    main->addStretch(1);
+    Label1 = addStepLabel(this, main);
+    avance = addStepBar(this, main);
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
@@ -81,20 +67,10 @@ void TForm_saveauto::sauvegardeauto() {
     autobackup::Outcome outcome;
     {
         WaitCursor busy;
-        showStep(inProgress());
-        showStep(inProgress() + QLatin1Char('\n') + byLanguage("Base de données", "Database"));
-        JobProgress progress;
-        progress.serviceLine = [this](const QString& line) {
-            showStep(inProgress() + QLatin1Char('\n') + line.trimmed());
-        };
-        progress.fraction = [this](double) { showStep(Label1->text()); };
-        outcome = autobackup::run(progress);
-        if (outcome.ok) {
-            showProgress(avance, 1);
-            showStep(inProgress() + QLatin1Char('\n') +
-                     byLanguage("Informations de configuration", "Configuration data"));
-            showProgress(avance, 2);
-        }
+        showBackupSteps(Label1, avance, [&](const JobProgress& progress) {
+            outcome = autobackup::run(progress);
+            return outcome.ok;
+        });
     }
     switch (outcome.messageNumber) {
     case 54:

@@ -1,13 +1,16 @@
 #include "maintenancecommon.h"
 
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
+#include "backupjob.h"
 #include "base/Uglobale.h"
 #include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "platform/registry.h"
 
 namespace {
@@ -21,6 +24,10 @@ QString readSoftware(const QString& name) {
 
 void paintNow() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString inProgress() {
+    return byLanguage("Sauvegarde en cours...", "Backup in progress...");
 }
 
 } // namespace
@@ -87,4 +94,43 @@ void showProgress(QProgressBar* bar, int value) {
     bar->setValue(value);
     bar->repaint();
     paintNow();
+}
+
+QLabel* addStepLabel(QWidget* window, QBoxLayout* layout) {
+    auto* label = new QLabel(window);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setMinimumHeight(window->fontMetrics().lineSpacing() * 3);
+    layout->addWidget(label, 1);
+    return label;
+}
+
+QProgressBar* addStepBar(QWidget* window, QBoxLayout* layout) {
+    auto* bar = new QProgressBar(window);
+    bar->setObjectName(QStringLiteral("avance"));
+    bar->setRange(0, 2);
+    bar->setFormat(QStringLiteral("%p%"));
+    layout->addWidget(bar);
+    layout->addStretch(1);
+    return bar;
+}
+
+bool showBackupSteps(QLabel* steps, QProgressBar* bar,
+                     const std::function<bool(const JobProgress& progress)>& run) {
+    showProgress(steps, inProgress());
+    showProgress(steps,
+                 inProgress() + QLatin1Char('\n') + byLanguage("Base de données", "Database"));
+    JobProgress progress;
+    progress.serviceLine = [steps](const QString& line) {
+        showProgress(steps, inProgress() + QLatin1Char('\n') + line.trimmed());
+    };
+    progress.fraction = [steps](double) { showProgress(steps, steps->text()); };
+    if (!run(progress))
+        return false;
+    showProgress(bar, 1);
+    showProgress(steps, inProgress() + QLatin1Char('\n') +
+                            byLanguage("Informations de configuration", "Configuration data"));
+    showProgress(bar, 2);
+    return true;
 }

@@ -1,11 +1,16 @@
 #pragma once
 // What the backup, restore and automatic backup windows share: the checks of a folder, the
-// last backup as shown, and progress texts painted while the work holds the event loop.
+// last backup as shown, progress texts painted while the work holds the event loop, and the
+// controls the windows are made of.
 
 #include <QString>
+#include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QProgressBar;
+class QWidget;
+struct JobProgress;
 
 // The folder without the separators ("/" or "\") that end it.
 QString withoutTrailingSeparator(const QString& folder);
@@ -28,3 +33,14 @@ QString lastSaveFolder();
 // keeps the event loop busy.
 void showProgress(QLabel* label, const QString& text);
 void showProgress(QProgressBar* bar, int value);
+
+// The instructions, then the progress, in the middle of the room the window has ("Label1").
+QLabel* addStepLabel(QWidget* window, QBoxLayout* layout);
+// The bar of the two steps, the data then the options ("avance"), with room below it.
+QProgressBar* addStepBar(QWidget* window, QBoxLayout* layout);
+
+// Shows the steps of a backup that `run` makes with the progress it is handed: the database,
+// with the lines of the engine's service, then the configuration data once `run` succeeded.
+// Returns what `run` returned.
+bool showBackupSteps(QLabel* steps, QProgressBar* bar,
+                     const std::function<bool(const JobProgress& progress)>& run);

@@ -124,20 +124,8 @@ bool Writer::fail(const QString& text) {
 bool Writer::addFile(const QString& memberName, const QString& sourcePath) {
     if (!archive_)
         return false;
-    zip_source_t* source =
-        zip_source_file(archive_, QFile::encodeName(sourcePath).constData(), 0, -1);
-    if (!source)
-        return fail(archiveText(archive_));
-    const zip_int64_t index =
-        zip_file_add(archive_, memberName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(source);
-        return fail(archiveText(archive_));
-    }
-    if (zip_set_file_compression(archive_, zip_uint64_t(index), ZIP_CM_DEFLATE,
-                                 zip_uint32_t(level_)) != 0)
-        return fail(archiveText(archive_));
-    return true;
+    return addSource(memberName,
+                     zip_source_file(archive_, QFile::encodeName(sourcePath).constData(), 0, -1));
 }
 
 bool Writer::addData(const QString& memberName, const QByteArray& data) {
@@ -145,8 +133,11 @@ bool Writer::addData(const QString& memberName, const QByteArray& data) {
         return false;
     buffers_ << data;
     const QByteArray& kept = buffers_.constLast();
-    zip_source_t* source =
-        zip_source_buffer(archive_, kept.constData(), zip_uint64_t(kept.size()), 0);
+    return addSource(memberName,
+                     zip_source_buffer(archive_, kept.constData(), zip_uint64_t(kept.size()), 0));
+}
+
+bool Writer::addSource(const QString& memberName, zip_source_t* source) {
     if (!source)
         return fail(archiveText(archive_));
     const zip_int64_t index =

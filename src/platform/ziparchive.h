@@ -15,6 +15,7 @@
 
 class QTemporaryDir;
 struct zip;
+struct zip_source;
 
 namespace ziparchive {
 
@@ -59,6 +60,8 @@ public:
 
 private:
     bool fail(const QString& text);
+    // Adds `source` (null when libzip could not make it) as `memberName`, deflated at the level.
+    bool addSource(const QString& memberName, zip_source* source);
     QString path_;
     int level_;
     zip* archive_ = nullptr;

@@ -16,6 +16,7 @@
 #include "database/Udata.h"
 #include "database/database.h"
 #include "database/schema.h"
+#include "platform/registry.h"
 #include "testcellar.h"
 
 namespace fixture {
@@ -111,6 +112,20 @@ inline QStringList entries(const QString& folder) {
                                                QDir::Hidden | QDir::System);
     names.sort();
     return names;
+}
+
+// A cellar open for the case, with an empty folder "sets" beside it to write sets into.
+struct SetsCellar : TestCellar {
+    bool ready = check_database();
+    QString target = QDir(env.root()).filePath(QStringLiteral("sets"));
+    SetsCellar() { QDir().mkpath(target); }
+};
+
+// A main option as stored ("Software\Vintrelo\Options"); empty when it was never written.
+inline QString option(const QString& name) {
+    registry::Key key;
+    return key.open(QStringLiteral("Software\\Vintrelo\\Options"), false) ? key.readString(name)
+                                                                          : QString();
 }
 
 // A small file system of its own mounted on `folder` for the case (full-disk failures); false

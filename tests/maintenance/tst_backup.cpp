@@ -26,22 +26,12 @@ using namespace fixture;
 
 namespace {
 
-struct Cellar : TestCellar {
-    bool ready = check_database();
-    QString target = QDir(env.root()).filePath(QStringLiteral("sets"));
-    Cellar() { QDir().mkpath(target); }
-};
+using Cellar = SetsCellar;
 
 QString software(const QString& name) {
     registry::Key key;
     return key.open(QStringLiteral("Software\\Vintrelo\\Software"), false) ? key.readString(name)
                                                                            : QString();
-}
-
-QString option(const QString& name) {
-    registry::Key key;
-    return key.open(QStringLiteral("Software\\Vintrelo\\Options"), false) ? key.readString(name)
-                                                                          : QString();
 }
 
 // Presses OK on a backup window aimed at `folder`.

@@ -25,11 +25,7 @@ using namespace fixture;
 
 namespace {
 
-struct Cellar : TestCellar {
-    bool ready = check_database();
-    QString target = QDir(env.root()).filePath(QStringLiteral("sets"));
-    Cellar() { QDir().mkpath(target); }
-};
+using Cellar = SetsCellar;
 
 // Presses OK on a restore window with that file chosen; true when the window closed on a
 // completed restore.
@@ -55,12 +51,6 @@ void writeId(const QString& path, const QList<std::array<QString, 3>>& values) {
     for (const auto& v : values)
         id.setValue(v[0], v[1], v[2]);
     QVERIFY(id.save(path));
-}
-
-QString option(const QString& name) {
-    registry::Key key;
-    return key.open(QStringLiteral("Software\\Vintrelo\\Options"), false) ? key.readString(name)
-                                                                          : QString();
 }
 
 } // namespace
