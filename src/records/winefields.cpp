@@ -271,6 +271,8 @@ void WineFields::build(QWidget* window) {
     Proprietaire = named<QLineEdit>(TabSheet1, "Proprietaire");
     Proprietaire->setMaxLength(255);
     lieu = comboWithTyping(TabSheet1, "lieu", 255);
+    lieu->installEventFilter(this);
+    lieu->lineEdit()->installEventFilter(this);
     Prix_achat = named<QLineEdit>(TabSheet1, "Prix_achat");
     Prix_achat->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("\\d{0,9}([.,]\\d{0,4})?")), Prix_achat));
@@ -353,12 +355,9 @@ void WineFields::fillLists() {
         fillCombo(Appreciation, marks);
     }
 
-    // The engine keeps each place once: a long history need not travel row by row.
-    QStringList places = distinctTexts(
-        QStringLiteral("select distinct LIEU from VTRO_PURCHASE where LIEU is not null"));
-    sortNames(places);
-    fillCombo(lieu, places);
+    lieu->clear();
     lieu->setEditText(QString());
+    placesFilled_ = false;
 
     {
         const QSignalBlocker quiet(select_touteappel);
@@ -564,7 +563,24 @@ bool WineFields::Prix_achatKeyPress(QKeyEvent* key) {
     return true;
 }
 
+void WineFields::fillPlaces() {
+    if (placesFilled_)
+        return;
+    placesFilled_ = true;
+    // The engine keeps each place once: a long history need not travel row by row.
+    QStringList places = distinctTexts(
+        QStringLiteral("select distinct LIEU from VTRO_PURCHASE where LIEU is not null"));
+    sortNames(places);
+    const QString shown = lieu->currentText();
+    const QSignalBlocker quiet(lieu);
+    fillCombo(lieu, places);
+    setComboText(lieu, shown);
+}
+
 bool WineFields::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == lieu || watched == lieu->lineEdit()) &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
+        fillPlaces();
     if (watched == Prix_achat && event->type() == QEvent::KeyPress)
         return Prix_achatKeyPress(static_cast<QKeyEvent*>(event));
     return QObject::eventFilter(watched, event);

@@ -153,6 +153,11 @@ public:
     // Captions and hints of these controls.
     static std::span<const ControlText> texts();
 
+    // The places of purchase are read when the place is first reached (a scan of every purchase,
+    // which a window need not wait for before it shows); this reads them now, keeping the text
+    // shown.
+    void fillPlaces();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -168,4 +173,5 @@ private:
     QVariant loadedPrice_;
     QString loadedPriceText_;
     bool priceLoaded_ = false;
+    bool placesFilled_ = false;
 };

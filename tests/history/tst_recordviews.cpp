@@ -78,6 +78,7 @@ private slots:
     void checks_data();
     void checks();
     void saveIsOneAction();
+    void placesComeWhenThePlaceIsReached();
     void deleteAsksFirst();
     void previousAndNext();
     void domainPick_data();
@@ -265,6 +266,38 @@ void TestRecordViews::saveIsOneAction() {
              QStringLiteral("Paul"));
     QCOMPARE(column(QStringLiteral("SELECT APPELLATION FROM VTRO_APPELLATION")),
              QStringList{"Pessac"});
+}
+
+// The places of purchase are read when the place field is first reached, by the pointer or the
+// keyboard: each place once, sorted, and the record's own place still shown, unchanged.
+void TestRecordViews::placesComeWhenThePlaceIsReached() {
+    for (const bool byPointer : {true, false}) {
+        TestCellar w;
+        QVERIFY(check_database());
+        purchase({{"LIEU", "Salon"}});
+        purchase({{"LIEU", "Caviste"}});
+        purchase({{"LIEU", "Salon"}});
+        indice_tri = purchase({{"LIEU", "Domaine"}});
+        TForm_Zoomachat view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QComboBox* lieu = view.fields->lieu;
+        view.pages.Page_ajout->setCurrentIndex(0);
+        QCOMPARE(lieu->currentText(), QStringLiteral("Domaine"));
+        if (byPointer) {
+            QTest::mouseClick(lieu->lineEdit(), Qt::LeftButton);
+        } else {
+            lieu->setFocus();
+            QTRY_VERIFY(lieu->hasFocus());
+        }
+        QStringList items;
+        for (int i = 0; i < lieu->count(); ++i)
+            items << lieu->itemText(i);
+        QCOMPARE(items, (QStringList{"Caviste", "Domaine", "Salon"}));
+        QCOMPARE(lieu->currentText(), QStringLiteral("Domaine"));
+        view.LMDShapeButton2Click();
+        QVERIFY2(w.env.sink.warnings.empty(), qPrintable(w.env.sink.lastWarning()));
+    }
 }
 
 void TestRecordViews::deleteAsksFirst() {
