@@ -1,5 +1,7 @@
 #include "appellationmemos.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 #include "base/helpers.h"
@@ -144,23 +146,39 @@ QString vintageMemo(const QList<VintageRating>& ratings) {
 }
 
 QString mergeVintageMemo(const QString& user, const QString& reference) {
-    QStringList lines = nonEmptyLines(user);
-    QStringList years;
-    for (const QString& line : std::as_const(lines))
-        years << line.left(4);
+    // The lines are looked at in place, a line's year being its first four characters: a merge
+    // of thousands of memos copies nothing but the memos it changes.
+    const auto year = [](QStringView line) { return line.left(4); };
+    QList<QStringView> lines;
+    forEachMemoLine(user, [&](QStringView line) {
+        if (!line.isEmpty())
+            lines << line;
+    });
+    QSet<QStringView> years;
+    for (QStringView line : std::as_const(lines))
+        years.insert(year(line));
     bool added = false;
-    for (const QString& line : nonEmptyLines(reference)) {
-        if (line.startsWith(u',') || years.contains(line.left(4)))
-            continue;
+    forEachMemoLine(reference, [&](QStringView line) {
+        if (line.isEmpty() || line.startsWith(u',') || years.contains(year(line)))
+            return;
         lines << line;
-        years << line.left(4);
+        years.insert(year(line));
         added = true;
-    }
+    });
     if (!added)
         return user;
     std::stable_sort(lines.begin(), lines.end(),
-                     [](const QString& a, const QString& b) { return a.left(4) > b.left(4); });
-    return joinLines(lines);
+                     [&](QStringView a, QStringView b) { return year(a) > year(b); });
+    qsizetype size = 0;
+    for (QStringView line : std::as_const(lines))
+        size += line.size() + crlf.size();
+    QString memo;
+    memo.reserve(size);
+    for (QStringView line : std::as_const(lines)) {
+        memo += line;
+        memo += crlf;
+    }
+    return memo;
 }
 
 QString mergeDishMemo(const QString& user, const QString& reference) {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 #include "Udata.h"
 #include "base/Uglobale.h"
@@ -238,18 +239,30 @@ StarterMergeSummary mergeStarterSet(TDatamodule1& dm, const StarterSet& set) {
     // The user's rows, by their four names; and the place of each name (its first row's).
     const QStringList adviceColumns{"TEMPERATURE_FR", "GARDE_FR", "TEMPERATURE_US", "GARDE_US",
                                     "MILLESIME",      "METS_FR",  "METS_US"};
-    FbQuery rows(dm);
-    rows.setSql(QStringLiteral("select CLE,PAYS,REGION,APPELLATION,COULEUR,") +
-                adviceColumns.join(u',') + QStringLiteral(" from VTRO_APPELLATION order by CLE"));
-    rows.open();
+    // Read straight from the statement: the rows are looked at once, by their names.
+    struct UserRow {
+        QVariant key;
+        AppellationAdvice advice;
+    };
+    std::vector<UserRow> rows;
     QHash<QString, int> rowOf;
     QHash<QString, QString> placeOf;
-    for (int r = 0; r < rows.recordCount(); ++r) {
-        const auto v = [&](const char* f) { return rows.valueAt(r, QLatin1String(f)).toString(); };
-        rowOf.insert(joinKey({v("PAYS"), v("REGION"), v("APPELLATION"), v("COULEUR")}), r);
-        const QString name = v("APPELLATION").trimmed();
-        if (!placeOf.contains(name))
-            placeOf.insert(name, joinKey({v("PAYS"), v("REGION")}));
+    {
+        fb::Statement st(dm.transaction(),
+                         QStringLiteral("select CLE,PAYS,REGION,APPELLATION,COULEUR,") +
+                             adviceColumns.join(u',') +
+                             QStringLiteral(" from VTRO_APPELLATION order by CLE"));
+        while (st.fetch()) {
+            const auto v = [&](int c) { return st.value(c).toString(); };
+            const QString pays = v(1);
+            const QString region = v(2);
+            const QString appellation = v(3);
+            rowOf.insert(joinKey({pays, region, appellation, v(4)}), int(rows.size()));
+            rows.push_back({st.value(0), {v(5), v(6), v(7), v(8), v(9), v(10), v(11)}});
+            const QString name = appellation.trimmed();
+            if (!placeOf.contains(name))
+                placeOf.insert(name, joinKey({pays, region}));
+        }
     }
 
     fb::Transaction& tr = dm.transaction();
@@ -290,14 +303,11 @@ StarterMergeSummary mergeStarterSet(TDatamodule1& dm, const StarterSet& set) {
             const int r = *existing;
             if (r < 0)
                 continue; // added by this merge already
-            const auto v = [&](const QString& f) { return rows.valueAt(r, f).toString(); };
-            AppellationAdvice mine{v("TEMPERATURE_FR"), v("GARDE_FR"),  v("TEMPERATURE_US"),
-                                   v("GARDE_US"),       v("MILLESIME"), v("METS_FR"),
-                                   v("METS_US")};
+            AppellationAdvice mine = rows[size_t(r)].advice;
             if (mergeAdvice(mine, s.advice)) {
                 completeRow.bindAll({mine.temperatureFr, mine.gardeFr, mine.temperatureUs,
                                      mine.gardeUs, mine.millesime, mine.metsFr, mine.metsUs,
-                                     rows.valueAt(r, QStringLiteral("CLE"))});
+                                     rows[size_t(r)].key});
                 completeRow.execute();
                 ++summary.appellationsCompleted;
             }
