@@ -579,8 +579,15 @@ void WineFields::fillPlaces() {
 
 bool WineFields::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == lieu || watched == lieu->lineEdit()) &&
-        (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
-        fillPlaces();
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)) {
+        // Nothing may leave an event filter: a refusal of the engine is told once, and the place
+        // can still be typed.
+        try {
+            fillPlaces();
+        } catch (const fb::Error& e) {
+            showDatabaseError(e);
+        }
+    }
     if (watched == Prix_achat && event->type() == QEvent::KeyPress)
         return Prix_achatKeyPress(static_cast<QKeyEvent*>(event));
     return QObject::eventFilter(watched, event);

@@ -79,6 +79,7 @@ private slots:
     void checks();
     void saveIsOneAction();
     void placesComeWhenThePlaceIsReached();
+    void placesWithTheConnectionLost();
     void deleteAsksFirst();
     void previousAndNext();
     void domainPick_data();
@@ -298,6 +299,24 @@ void TestRecordViews::placesComeWhenThePlaceIsReached() {
         view.LMDShapeButton2Click();
         QVERIFY2(w.env.sink.warnings.empty(), qPrintable(w.env.sink.lastWarning()));
     }
+}
+
+// With the connection lost before the place is reached, the engine's words are told once and
+// the window goes on: the place can still be typed.
+void TestRecordViews::placesWithTheConnectionLost() {
+    TestCellar w;
+    QVERIFY(check_database());
+    indice_tri = purchase({{"LIEU", "Domaine"}});
+    TForm_Zoomachat view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    dropTheConnection();
+    QComboBox* lieu = view.fields->lieu;
+    QTest::mouseClick(lieu->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(lieu->lineEdit(), Qt::LeftButton);
+    QCOMPARE(w.env.sink.warnings.size(), size_t(1));
+    QVERIFY(view.isVisible());
+    QCOMPARE(lieu->currentText(), QStringLiteral("Domaine"));
 }
 
 void TestRecordViews::deleteAsksFirst() {
