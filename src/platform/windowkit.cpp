@@ -67,6 +67,8 @@ class WindowKitState : public QObject {
         : QObject(window), conventions(c), window_(window) {}
 
     WindowConventions conventions;
+    // What the window's fonts were multiplied by when it was scaled (1: not scaled).
+    double fontFactor = 1.0;
 
     void paintOver(QWidget* widget) {
         widget->installEventFilter(this);
@@ -243,6 +245,32 @@ bool isPanel(const QWidget* w) {
     return w->metaObject() == &QFrame::staticMetaObject || qobject_cast<const QGroupBox*>(w);
 }
 
+// Marks a control whose font has been scaled with its window.
+constexpr char kScaledProperty[] = "vintreloFontScaled";
+
+// A style sheet stops fonts from flowing down to the controls, so each one is scaled itself.
+// Every font is read before any is changed, so that none is scaled twice. The whole window is
+// scaled with `top` the window; only its controls not yet scaled when `top` is one of its panels.
+void scaleFonts(QWidget* top, double factor) {
+    const QWidget* window = top->window();
+    const bool whole = top == window;
+    QList<QPair<QWidget*, QFont>> fonts;
+    if (whole)
+        fonts.append({top, top->font()});
+    for (QWidget* child : top->findChildren<QWidget*>()) {
+        if (child->window() == window && (whole || !child->property(kScaledProperty).toBool()))
+            fonts.append({child, child->font()});
+    }
+    for (auto& [widget, font] : fonts) {
+        widget->setProperty(kScaledProperty, true);
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(font.pointSizeF() * factor);
+        else if (font.pixelSize() > 0)
+            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+        widget->setFont(font);
+    }
+}
+
 void scaleWindow(QWidget* window, const WindowConventions& c) {
     QSize designed = c.designedSize;
     if (!designed.isValid())
@@ -260,20 +288,9 @@ void scaleWindow(QWidget* window, const WindowConventions& c) {
         return;
     }
     const double factor = double(ratio.multiplier) / ratio.divisor;
-    // A style sheet stops fonts from flowing down to the controls, so each one is scaled itself.
-    // Every font is read before any is changed, so that none is scaled twice.
-    QList<QPair<QWidget*, QFont>> fonts{{window, window->font()}};
-    for (QWidget* child : window->findChildren<QWidget*>()) {
-        if (child->window() == window)
-            fonts.append({child, child->font()});
-    }
-    for (auto& [widget, font] : fonts) {
-        if (font.pointSizeF() > 0)
-            font.setPointSizeF(font.pointSizeF() * factor);
-        else if (font.pixelSize() > 0)
-            font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
-        widget->setFont(font);
-    }
+    if (WindowKitState* state = stateOf(window))
+        state->fontFactor = factor;
+    scaleFonts(window, factor);
     const QSize available = screen->availableGeometry().size();
     const QSize wanted(int(std::lround(designed.width() * factor)),
                        int(std::lround(designed.height() * factor)));
@@ -329,6 +346,21 @@ void keepOver(QWidget* dialog, QWidget* over) {
     if (dialog->windowHandle() && window->windowHandle())
         dialog->windowHandle()->setTransientParent(window->windowHandle());
     dialog->installEventFilter(new CentreOnce(dialog, window));
+}
+
+void adoptLateControls(QWidget* container) {
+    QWidget* window = container ? container->window() : nullptr;
+    WindowKitState* state = stateOf(window);
+    if (!state)
+        return;
+    if (state->fontFactor != 1.0 && container != window)
+        scaleFonts(container, state->fontFactor);
+    if (state->conventions.pictures) {
+        for (QWidget* child : container->findChildren<QWidget*>()) {
+            if (isPanel(child) && child->window() == window)
+                state->paintOver(child);
+        }
+    }
 }
 
 void setHintsShown(bool shown) {

@@ -54,6 +54,11 @@ ScaleRatio windowScaleRatio(const WindowLook& look, int screenHeight, double log
 // the background picture only for the panels that exist at the call.
 void applyWindowConventions(QWidget* window, const WindowConventions& c);
 
+// Gives the controls made inside `container` after its window was set up (a page built when it
+// is first shown) what the window's own controls got: the window's font scale and, for panels,
+// the background picture. The container itself must have existed when the window was set up.
+void adoptLateControls(QWidget* container);
+
 // A standard dialog of the toolkit (files, folders, printing) is made without a parent, so that
 // the look of the program's windows (white captions over their picture) does not leak into it;
 // this keeps it over the window it was asked from, and centres it there.

@@ -30,6 +30,7 @@
 #include "platform/icons.h"
 #include "platform/textrows.h"
 #include "platform/waitcursor.h"
+#include "platform/windowkit.h"
 #include "referencekit.h"
 
 namespace {
@@ -149,13 +150,6 @@ TForm_admin::TForm_admin(QWidget* parent) : QDialog(parent) {
     showStrip(false);
     styleWindow(this, designedSize, {}, [this] { LMDShapeButton2Click(); });
     FormCreate();
-    // Measured once the window's scaling has set the lists' final font: the dish types read
-    // whole.
-    liste_plats->resizeColumnToContents(0);
-    liste_plats->setColumnWidth(
-        0,
-        std::max({liste_plats->columnWidth(0), designed(60),
-                  liste_plats->fontMetrics().horizontalAdvance(QStringLiteral("Fromage")) + 16}));
 }
 
 // ---------------------------------------------------------------- controls
@@ -221,10 +215,7 @@ QWidget* TForm_admin::buildFilterPage() {
     return page;
 }
 
-QWidget* TForm_admin::buildDetailPage() {
-    // A panel: the window's background shows through it, under its white captions.
-    auto* page = new QFrame;
-    page->setObjectName(QStringLiteral("TabSheet4"));
+void TForm_admin::buildDetailPage(QWidget* page) {
     Temperature = lineEdit("Temperature", page, 50);
     Garde = lineEdit("Garde", page, 50);
     auto* grid = new QGridLayout(page);
@@ -234,13 +225,9 @@ QWidget* TForm_admin::buildDetailPage() {
     grid->addWidget(Garde, 1, 1);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
-    return page;
 }
 
-QWidget* TForm_admin::buildDishPage() {
-    // A panel: the window's background shows through it, under its white captions.
-    auto* page = new QFrame;
-    page->setObjectName(QStringLiteral("TabSheet2"));
+void TForm_admin::buildDishPage(QWidget* page) {
     select_plat = new QGroupBox(page);
     select_plat->setObjectName(QStringLiteral("select_plat"));
     select_platItems = new QButtonGroup(select_plat);
@@ -272,13 +259,9 @@ QWidget* TForm_admin::buildDishPage() {
     layout->addWidget(select_plat);
     layout->addLayout(entry);
     layout->addWidget(liste_plats, 1);
-    return page;
 }
 
-QWidget* TForm_admin::buildVintagePage() {
-    // A panel: the window's background shows through it, under its white captions.
-    auto* page = new QFrame;
-    page->setObjectName(QStringLiteral("TabSheet3"));
+void TForm_admin::buildVintagePage(QWidget* page) {
     millesime = lineEdit("millesime", page, 4);
     millesime->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,4}")), page));
@@ -304,16 +287,23 @@ QWidget* TForm_admin::buildVintagePage() {
     auto* layout = new QHBoxLayout(page);
     layout->addLayout(entry);
     layout->addWidget(liste_annee, 1);
-    return page;
 }
 
 void TForm_admin::buildControls() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     TabSheet1 = buildFilterPage();
-    TabSheet4 = buildDetailPage();
-    TabSheet2 = buildDishPage();
-    TabSheet3 = buildVintagePage();
+    // The pages of one appellation's advice are only panels until the first appellation is
+    // shown or entered: a window opened to look up a name never makes their controls.
+    const auto panel = [](const char* name) {
+        // A panel: the window's background shows through it, under its white captions.
+        auto* page = new QFrame;
+        page->setObjectName(QString::fromLatin1(name));
+        return page;
+    };
+    TabSheet4 = panel("TabSheet4");
+    TabSheet2 = panel("TabSheet2");
+    TabSheet3 = panel("TabSheet3");
     for (QWidget* page : {TabSheet1, TabSheet4, TabSheet2, TabSheet3})
         PageControl1->addTab(page, QString());
 
@@ -366,25 +356,66 @@ void TForm_admin::buildControls() {
     connect(Copier1, &QAction::triggered, this, &TForm_admin::Copier1Click);
     connect(Supprimer1, &QAction::triggered, this, &TForm_admin::Supprimer1Click);
     connect(starterSetButton, &QPushButton::clicked, this, &TForm_admin::starterSetClick);
-    connect(select_platItems, &QButtonGroup::idClicked, this, &TForm_admin::cherche_plat);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() != TabSheet1)
+            ensureAdvicePages();
         if (dishChoicesStale_ && PageControl1->currentWidget() == TabSheet2)
             cherche_plat();
     });
+    connect(applyButton, &QPushButton::clicked, this, &TForm_admin::appliqueClick);
+    connect(cancelButton, &QPushButton::clicked, this, &TForm_admin::LMDShapeButton2Click);
+    connect(helpButton, &QPushButton::clicked, this, &TForm_admin::LMDShapeButton3Click);
+    connect(liste_appel, &QLineEdit::textEdited, this, [this] {
+        if (!filling_)
+            setChanged(true);
+    });
+}
+
+void TForm_admin::ensureAdvicePages() {
+    if (advicePagesBuilt_)
+        return;
+    advicePagesBuilt_ = true;
+    buildDetailPage(TabSheet4);
+    buildDishPage(TabSheet2);
+    buildVintagePage(TabSheet3);
+    select_platItems->button(0)->setChecked(true);
+    connect(select_platItems, &QButtonGroup::idClicked, this, &TForm_admin::cherche_plat);
     connect(addDishButton, &QPushButton::clicked, this, &TForm_admin::Ajout_platClick);
     connect(removeDishButton, &QPushButton::clicked, this, &TForm_admin::supprime_platClick);
     connect(liste_annee, &QTreeWidget::itemClicked, this, &TForm_admin::liste_anneeClick);
     connect(addVintageButton, &QPushButton::clicked, this, &TForm_admin::ajoute_anneeClick);
     connect(removeVintageButton, &QPushButton::clicked, this, &TForm_admin::supprime_anneeClick);
-    connect(applyButton, &QPushButton::clicked, this, &TForm_admin::appliqueClick);
-    connect(cancelButton, &QPushButton::clicked, this, &TForm_admin::LMDShapeButton2Click);
-    connect(helpButton, &QPushButton::clicked, this, &TForm_admin::LMDShapeButton3Click);
-    const auto changed = [this] {
-        if (!filling_)
-            setChanged(true);
-    };
-    for (QLineEdit* edit : {Temperature, Garde, liste_appel})
-        connect(edit, &QLineEdit::textEdited, this, changed);
+    for (QLineEdit* edit : {Temperature, Garde})
+        connect(edit, &QLineEdit::textEdited, this, [this] {
+            if (!filling_)
+                setChanged(true);
+        });
+    setTexts();
+    for (QWidget* page : {TabSheet4, TabSheet2, TabSheet3}) {
+        adoptLateControls(page);
+        // Added to a page already on screen, the controls show with it.
+        if (page->isVisible()) {
+            for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                    child->show();
+        }
+    }
+    // Measured in the lists' final font: the dish types read whole.
+    liste_plats->resizeColumnToContents(0);
+    liste_plats->setColumnWidth(
+        0,
+        std::max({liste_plats->columnWidth(0), designed(60),
+                  liste_plats->fontMetrics().horizontalAdvance(QStringLiteral("Fromage")) + 16}));
+    // Tab goes through a page's controls, then the name's strip and the window's buttons, as
+    // though the pages had been there from the start.
+    QWidget* last = liste_annee;
+    for (QWidget* next : {static_cast<QWidget*>(liste_coul), static_cast<QWidget*>(liste_pays),
+                          static_cast<QWidget*>(liste_region), static_cast<QWidget*>(liste_appel),
+                          static_cast<QWidget*>(applyButton), static_cast<QWidget*>(cancelButton),
+                          static_cast<QWidget*>(helpButton)}) {
+        setTabOrder(last, next);
+        last = next;
+    }
 }
 
 void TForm_admin::setTexts() {
@@ -395,6 +426,8 @@ void TForm_admin::setTexts() {
     for (int i = 0; i < 4; ++i)
         PageControl1->setTabText(PageControl1->indexOf(const_cast<QWidget*>(pages[i])),
                                  byLanguage(fr[i], en[i]));
+    if (!advicePagesBuilt_)
+        return;
     const QStringList kinds =
         anglais == 1 ? QStringList{"Starters", "Mains", "Cheeses", "Desserts"}
                      : QStringList{QStringLiteral("Entrées"), "Plats", "Fromages", "Desserts"};
@@ -414,8 +447,10 @@ void TForm_admin::FormCreate() {
     WaitCursor busy;
     setTexts();
     filling_ = true;
-    Temperature->clear();
-    Garde->clear();
+    if (advicePagesBuilt_) {
+        Temperature->clear();
+        Garde->clear();
+    }
     filtre_appel->clear();
     dishes_.clear();
     vintages_.clear();
@@ -425,7 +460,8 @@ void TForm_admin::FormCreate() {
     } catch (const fb::Error& e) {
         showDatabaseError(e);
     }
-    select_platItems->button(0)->setChecked(true);
+    if (advicePagesBuilt_)
+        select_platItems->button(0)->setChecked(true);
     filling_ = false;
     filtre_appellation();
     refreshDishChoices();
@@ -557,6 +593,8 @@ bool TForm_admin::stripShown() const {
 }
 
 void TForm_admin::showStrip(bool shown) {
+    if (shown)
+        ensureAdvicePages();
     editStrip->setVisible(shown);
     for (QWidget* page : {TabSheet4, TabSheet2, TabSheet3})
         PageControl1->setTabVisible(PageControl1->indexOf(page), shown);
@@ -578,6 +616,7 @@ void TForm_admin::setChanged(bool changed) {
 }
 
 void TForm_admin::clearAdvice() {
+    ensureAdvicePages();
     Temperature->clear();
     Garde->clear();
     dishes_.clear();
@@ -587,6 +626,7 @@ void TForm_admin::clearAdvice() {
 }
 
 void TForm_admin::showDishes() {
+    ensureAdvicePages();
     sortDishes(dishes_);
     liste_plats->clearLines();
     for (const DishRow& dish : std::as_const(dishes_)) {
@@ -598,6 +638,7 @@ void TForm_admin::showDishes() {
 }
 
 void TForm_admin::showVintages() {
+    ensureAdvicePages();
     std::stable_sort(
         vintages_.begin(), vintages_.end(),
         [](const VintageRating& a, const VintageRating& b) { return a.year > b.year; });
@@ -793,6 +834,7 @@ void TForm_admin::Supprimer1Click() {
 // ---------------------------------------------------------------- dishes
 
 void TForm_admin::cherche_plat() {
+    ensureAdvicePages();
     const int kind = std::max(0, select_platItems->checkedId());
     dishChoicesStale_ = false;
     liste_des_plats->clear();
@@ -802,6 +844,7 @@ void TForm_admin::cherche_plat() {
 }
 
 void TForm_admin::Ajout_platClick() {
+    ensureAdvicePages();
     const QString name = liste_des_plats->currentText().trimmed();
     if (name.isEmpty()) {
         err(QStringLiteral("Vous n'avez saisi aucun plat"), 51);
@@ -820,6 +863,7 @@ void TForm_admin::Ajout_platClick() {
 }
 
 void TForm_admin::supprime_platClick() {
+    ensureAdvicePages();
     const int line = liste_plats->currentLine();
     if (line < 0 || line >= dishes_.size()) {
         err(QStringLiteral("Aucun plat n'est sélectionné"), 19);
@@ -833,6 +877,7 @@ void TForm_admin::supprime_platClick() {
 // ---------------------------------------------------------------- vintages
 
 void TForm_admin::liste_anneeClick() {
+    ensureAdvicePages();
     const int line = liste_annee->currentLine();
     if (line < 0 || line >= vintages_.size())
         return;
@@ -841,6 +886,7 @@ void TForm_admin::liste_anneeClick() {
 }
 
 void TForm_admin::ajoute_anneeClick() {
+    ensureAdvicePages();
     if (const int refusal = vintageRatingRefusal(millesime->text(), note->text(), vintages_)) {
         err(QString(), refusal);
         return;
@@ -851,6 +897,7 @@ void TForm_admin::ajoute_anneeClick() {
 }
 
 void TForm_admin::supprime_anneeClick() {
+    ensureAdvicePages();
     const int line = liste_annee->currentLine();
     if (line < 0 || line >= vintages_.size()) {
         err(QStringLiteral("Vous n'avez saisi aucune année"), 22);
@@ -864,6 +911,7 @@ void TForm_admin::supprime_anneeClick() {
 // ---------------------------------------------------------------- apply
 
 void TForm_admin::appliqueClick() {
+    ensureAdvicePages();
     if (!placeChosen(liste_coul, liste_pays, liste_region))
         return;
     const QString name = liste_appel->text().trimmed();

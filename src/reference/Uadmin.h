@@ -74,6 +74,8 @@ public:
     QComboBox* liste_region = nullptr;
     QLineEdit* liste_appel = nullptr;
     QPushButton* applyButton = nullptr;
+    // The controls of TabSheet4, TabSheet2 and TabSheet3 exist once an appellation has been
+    // shown or entered, or one of those pages chosen: until then they are null.
     QLineEdit* Temperature = nullptr;
     QLineEdit* Garde = nullptr;
     QComboBox* liste_des_plats = nullptr;
@@ -93,9 +95,11 @@ public:
 private:
     void buildControls();
     QWidget* buildFilterPage();
-    QWidget* buildDetailPage();
-    QWidget* buildDishPage();
-    QWidget* buildVintagePage();
+    // The advice pages' controls, made the first time any of them is needed.
+    void ensureAdvicePages();
+    void buildDetailPage(QWidget* page);
+    void buildDishPage(QWidget* page);
+    void buildVintagePage(QWidget* page);
     void setTexts();
     // Reads the rows' names, fills the lists and the dish suggestions.
     void loadRows();
@@ -123,6 +127,7 @@ private:
     QList<DishRow> dishes_;
     QList<VintageRating> vintages_;
     QStringList regionEntries_; // filtre_region's entries after the "all" one
+    bool advicePagesBuilt_ = false;
     bool creating_ = false;
     bool filling_ = false;
     bool colourChanged_ = false;

@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QDialog>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -64,6 +66,7 @@ private slots:
     void scaleRatio();
     void scalesAndCentresOnParent();
     void lookKeepsEditsReadable();
+    void lateControlsTakeTheWindowsLook();
     void radioButtonsReadTheRightWayRound();
     void iconsRender();
     void standardDialogsFollowTheLanguage();
@@ -255,6 +258,38 @@ void TestWindowKit::lookKeepsEditsReadable() {
     const QColor corner = shot.pixelColor(shot.width() - 3, shot.height() / 2);
     QVERIFY2(corner.red() > corner.green() + 15 && corner.lightness() < 110,
              qPrintable(corner.name()));
+}
+
+// A page whose controls are made when it is first shown: they get the window's scale, as though
+// they had been there when the window was set up.
+void TestWindowKit::lateControlsTakeTheWindowsLook() {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* page = new QFrame(&dialog);
+    layout->addWidget(page);
+    auto* pageLayout = new QVBoxLayout(page);
+    auto* earlyLabel = new QLabel(QStringLiteral("Pays :"), page);
+    auto* earlyEdit = new QLineEdit(page);
+    pageLayout->addWidget(earlyLabel);
+    pageLayout->addWidget(earlyEdit);
+    WindowConventions c;
+    c.look.scaleToScreen = true;
+    c.designedSize = QSize(200, 100);
+    c.screenShare = 0.5;
+    applyWindowConventions(&dialog, c);
+    QVERIFY(earlyLabel->font().pointSizeF() > QApplication::font(earlyLabel).pointSizeF() * 1.5);
+
+    auto* lateLabel = new QLabel(QStringLiteral("Garde :"), page);
+    auto* lateEdit = new QLineEdit(page);
+    pageLayout->addWidget(lateLabel);
+    pageLayout->addWidget(lateEdit);
+    // Made under a style sheet, they would otherwise keep the toolkit's unscaled font.
+    QVERIFY(lateEdit->font().pointSizeF() < earlyEdit->font().pointSizeF());
+    adoptLateControls(page);
+    QCOMPARE(lateLabel->font().pointSizeF(), earlyLabel->font().pointSizeF());
+    QCOMPARE(lateEdit->font().pointSizeF(), earlyEdit->font().pointSizeF());
+    // The page itself was scaled with the window, and is not scaled again.
+    QCOMPARE(page->font().pointSizeF(), dialog.font().pointSizeF());
 }
 
 // On the dark background, the chosen item is the one whose mark is filled in light: the other

@@ -85,6 +85,7 @@ class TestAdmin : public QObject {
     Q_OBJECT
 private slots:
     void newAppellationIsStoredWithItsMemos();
+    void advicePagesComeWithTheFirstAppellation();
     void onePlacePerName();
     void applyInOneLanguageLeavesTheOther();
     void vintageChecks_data();
@@ -135,6 +136,46 @@ void TestAdmin::newAppellationIsStoredWithItsMemos() {
     QCOMPARE(form.dishes().size(), 2);
     QCOMPARE(form.Temperature->text(), QStringLiteral("16-18 °C"));
     QCOMPARE(form.liste_annee->lineCount(), 2);
+}
+
+// The window opens on the names alone; the advice pages' controls are made when the first
+// appellation is shown, in the window's scale, visible, and in their place for the Tab key.
+void TestAdmin::advicePagesComeWithTheFirstAppellation() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    addAppellation("Pauillac", "Rouge", "Bordeaux", QStringLiteral("Plats  :Agneau\r\n"));
+    const bool scaled = scale_ecran;
+    scale_ecran = true;
+    TForm_admin form;
+    scale_ecran = scaled;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!form.Temperature);
+    select(form, "Pauillac");
+    QVERIFY(form.Temperature);
+    QCOMPARE(form.Temperature->text(), QStringLiteral("16 °C"));
+    QCOMPARE(form.liste_plats->cellText(0, 1), QStringLiteral("Agneau"));
+    QCOMPARE(form.liste_annee->lineText(0), QStringLiteral("2005|16/20"));
+    QCOMPARE(form.Temperature->font(), form.liste_appel->font());
+    QCOMPARE(form.liste_des_plats->font(), form.liste_coul->font());
+    form.PageControl1->setCurrentWidget(form.TabSheet4);
+    QVERIFY(form.Temperature->isVisible());
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QVERIFY(form.liste_plats->isVisible());
+    form.select_platItems->button(1)->click();
+    QVERIFY(form.liste_des_plats->findText("Agneau") >= 0);
+
+    QList<QWidget*> chain;
+    for (QWidget* w = form.nextInFocusChain(); w != &form; w = w->nextInFocusChain())
+        chain << w;
+    const auto before = [&](QWidget* a, QWidget* b) {
+        return chain.indexOf(a) >= 0 && chain.indexOf(a) < chain.indexOf(b);
+    };
+    QVERIFY(before(form.Temperature, form.liste_coul));
+    QVERIFY(before(form.liste_annee, form.liste_coul));
+    QVERIFY(before(form.liste_appel, form.applyButton));
+    QVERIFY(before(form.applyButton, form.cancelButton));
+    QVERIFY(before(form.cancelButton, form.helpButton));
 }
 
 void TestAdmin::onePlacePerName() {
@@ -329,10 +370,13 @@ void TestAdmin::emptyTable() {
     QCOMPARE(form.filtre_appel->count(), 0);
     for (const QStringList& kind : form.suggestions().kinds)
         QVERIFY(kind.isEmpty());
-    QCOMPARE(form.liste_des_plats->count(), 0);
     QCOMPARE(form.PageControl1->isTabVisible(1), false);
     form.Copier1Click();
     QCOMPARE(cellar.env.sink.lastWarning(), loadchaine(25, QString()));
+    // Entering the first appellation, the dish page has nothing to offer.
+    form.Nouveau1Click();
+    form.PageControl1->setCurrentWidget(form.TabSheet2);
+    QCOMPARE(form.liste_des_plats->count(), 0);
 }
 
 void TestAdmin::starterSetFromTheWindow() {
