@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "Udata.h"
+#include "distinctbytes.h"
 
 QString upperAscii(const QString& text) {
     const auto* from = reinterpret_cast<const char16_t*>(text.constData());
@@ -517,10 +518,8 @@ void FbQuery::open() {
         // look-up, and equal texts share one copy. Memos are mostly unique: they are indexed on
         // the first search that needs them.
         struct Distinct {
-            QHash<QByteArray, int> seen;
-            std::vector<QByteArray> keys;
+            DistinctBytes ids;
             std::vector<QVariant> values;
-            int last = -1;
         };
         std::vector<Distinct> distinct(static_cast<size_t>(n));
         // Memos repeat too, if less: every consumption of a wine carries the wine's remarks.
@@ -562,21 +561,13 @@ void FbQuery::open() {
                     continue;
                 }
                 Distinct& known = distinct[u];
-                int id = known.last;
-                if (id < 0 || QByteArrayView(known.keys[static_cast<size_t>(id)]) != bytes) {
-                    const auto found = known.seen.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-                    if (found != known.seen.constEnd()) {
-                        id = found.value();
-                    } else {
-                        id = static_cast<int>(known.keys.size());
-                        known.keys.emplace_back(bytes.data(), bytes.size());
-                        known.seen.insert(known.keys.back(), id);
-                        const QString text = QString::fromLatin1(bytes.data(), bytes.size());
-                        known.values.emplace_back(text);
-                        column.distinct.push_back(upperAscii(text));
-                        column.original.push_back(text);
-                    }
-                    known.last = id;
+                bool added = false;
+                const int id = known.ids.id(bytes, added);
+                if (added) {
+                    const QString text = QString::fromLatin1(bytes.data(), bytes.size());
+                    known.values.emplace_back(text);
+                    column.distinct.push_back(upperAscii(text));
+                    column.original.push_back(text);
                 }
                 row << known.values[static_cast<size_t>(id)];
                 column.ids.push_back(id);

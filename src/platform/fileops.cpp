@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QStorageInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -107,11 +106,6 @@ bool renameOver(const QString& from, const QString& to, QString* error) {
 bool link(const QString& existing, const QString& newName) {
     return ::link(QFile::encodeName(existing).constData(),
                   QFile::encodeName(newName).constData()) == 0;
-}
-
-qint64 freeSpace(const QString& folder) {
-    const QStorageInfo info(folder);
-    return info.isValid() ? info.bytesAvailable() : -1;
 }
 
 } // namespace fileops

@@ -17,7 +17,5 @@ bool renameOver(const QString& from, const QString& to, QString* error = nullptr
 // A second name for a file (a hard link); false where the file system has none (the caller
 // then renames).
 bool link(const QString& existing, const QString& newName);
-// Free bytes for an unprivileged writer in the folder's file system; -1 when unknown.
-qint64 freeSpace(const QString& folder);
 
 } // namespace fileops

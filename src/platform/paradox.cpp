@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTime>
+#include <QtEndian>
 #include <cstdio>
 
 extern "C" {
@@ -19,22 +20,12 @@ namespace paradox {
 
 namespace {
 
-quint16 le16(const QByteArray& b, qsizetype at) {
-    return quint16(quint8(b[at]) | (quint8(b[at + 1]) << 8));
-}
-
-quint32 le32(const QByteArray& b, qsizetype at) {
-    return quint32(quint8(b[at])) | (quint32(quint8(b[at + 1])) << 8) |
-           (quint32(quint8(b[at + 2])) << 16) | (quint32(quint8(b[at + 3])) << 24);
+quint16 le16(const char* p) {
+    return qFromLittleEndian<quint16>(p);
 }
 
 quint32 le32(const char* p) {
-    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16) |
-           (quint32(quint8(p[3])) << 24);
-}
-
-quint16 le16(const char* p) {
-    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
+    return qFromLittleEndian<quint32>(p);
 }
 
 // Where the parts of a header lie (the format's "common file header").
@@ -60,7 +51,7 @@ bool isBlobType(int type) {
     return type == Memo || type == Blob || type == FormattedMemo || type == Ole || type == Graphic;
 }
 
-// The length a field of this kind must have; 0 when any length from `minimum` on will do.
+// Whether a field of this kind may have this length.
 bool validLength(int type, int length) {
     switch (type) {
     case Alpha:
@@ -120,15 +111,15 @@ QString checkTable(const QByteArray& header, qint64 fileSize,
                    const std::function<QByteArray(qint64)>& readBlockHead) {
     if (fileSize < commonHeaderSize || header.size() < commonHeaderSize)
         return QStringLiteral("the file is too short for a table");
-    const int recordSize = le16(header, offRecordSize);
-    const int headerSize = le16(header, offHeaderSize);
+    const int recordSize = le16(header.constData() + offRecordSize);
+    const int headerSize = le16(header.constData() + offHeaderSize);
     const int fileType = quint8(header[offFileType]);
     const int blockKb = quint8(header[offBlockSize]);
-    const qint64 records = qint32(le32(header, offRecords));
-    const int fileBlocks = le16(header, offFileBlocks);
-    const int firstBlock = le16(header, offFirstBlock);
-    const int lastBlock = le16(header, offLastBlock);
-    const int fieldCount = qint16(le16(header, offFieldCount));
+    const qint64 records = qint32(le32(header.constData() + offRecords));
+    const int fileBlocks = le16(header.constData() + offFileBlocks);
+    const int firstBlock = le16(header.constData() + offFirstBlock);
+    const int lastBlock = le16(header.constData() + offLastBlock);
+    const int fieldCount = qint16(le16(header.constData() + offFieldCount));
     const int versionId = quint8(header[offVersion]);
 
     if (!isDataTable(fileType))
@@ -147,10 +138,11 @@ QString checkTable(const QByteArray& header, qint64 fileSize,
         return QStringLiteral("impossible number of fields %1").arg(fieldCount);
     if (records < 0 || lastBlock > fileBlocks || firstBlock > fileBlocks)
         return QStringLiteral("the block counts do not hold together");
-    if (le32(header, offEncryption) != 0 && le32(header, offEncryption) != 0xFF00FF00u)
+    const quint32 encryption = le32(header.constData() + offEncryption);
+    if (encryption != 0 && encryption != 0xFF00FF00u)
         return QStringLiteral("the table is encrypted");
-    if (le32(header, offEncryption) == 0xFF00FF00u && hasDataHeader(versionId) &&
-        le32(header, commonHeaderSize + 4) != 0)
+    if (encryption == 0xFF00FF00u && hasDataHeader(versionId) &&
+        le32(header.constData() + commonHeaderSize + 4) != 0)
         return QStringLiteral("the table is encrypted");
 
     // The field descriptions, the pointers, the table name and the field names follow one
@@ -241,8 +233,10 @@ Table::~Table() = default;
 void Table::close() {
     px_.reset();
     memo_.reset();
+    memoSize_ = 0;
     fields_.clear();
     offsets_.clear();
+    values_.clear();
     recordCount_ = 0;
     current_ = -1;
     error_.clear();
@@ -299,22 +293,23 @@ bool Table::open(const QString& path) {
         // The memo file: same base name, ".mb" in any case.
         const QFileInfo info(path);
         const QDir dir = info.dir();
+        QString memoPath;
         for (const QString& name : dir.entryList(QDir::Files)) {
             if (name.compare(info.completeBaseName() + QStringLiteral(".mb"),
                              Qt::CaseInsensitive) == 0) {
-                memoPath_ = dir.filePath(name);
+                memoPath = dir.filePath(name);
                 break;
             }
         }
-        if (!memoPath_.isEmpty()) {
-            memo_ = std::make_unique<QFile>(memoPath_);
+        if (!memoPath.isEmpty()) {
+            memo_ = std::make_unique<QFile>(memoPath);
             if (!memo_->open(QIODevice::ReadOnly))
                 return fail(memo_->errorString());
             memoSize_ = memo_->size();
             const QByteArray first = memo_->read(1);
             if (first.size() != 1 || first[0] != 0)
                 return fail(
-                    QStringLiteral("%1 is not a memo file").arg(QFileInfo(memoPath_).fileName()));
+                    QStringLiteral("%1 is not a memo file").arg(QFileInfo(memoPath).fileName()));
         }
     }
     return true;

@@ -94,7 +94,6 @@ private:
     int current_ = -1;
     QByteArray record_;
     QVariantList values_;
-    QString memoPath_;
     qint64 memoSize_ = 0;
     std::unique_ptr<QFile> memo_;
     QString error_;

@@ -23,6 +23,8 @@
 #include <QWindow>
 #include <cmath>
 
+#include "waitcursor.h"
+
 namespace {
 
 const QString kBackground = QStringLiteral(":/pictures/background.svg");
@@ -57,6 +59,29 @@ struct StretchedPictures : QObject {
     QCache<QString, QPixmap> pictures{24 * 1024};
 };
 
+// Centres `window` over `over` (over the screen when there is none), never leaving its title bar
+// off the screen.
+void centreOver(QWidget* window, const QWidget* over) {
+    QRect area;
+    if (over)
+        area = over->frameGeometry();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    if (!area.isValid())
+        area = available;
+    if (!area.isValid())
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(area.center());
+    if (available.isValid()) {
+        frame.moveLeft(
+            std::max(available.left(), std::min(frame.left(), available.right() - frame.width())));
+        frame.moveTop(
+            std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height())));
+    }
+    window->move(frame.topLeft());
+}
+
 // Held by each window that follows the conventions (as a child, so it dies with the window);
 // paints the background picture over the window and its panels and centres the window the
 // first time it is shown.
@@ -76,25 +101,7 @@ class WindowKitState : public QObject {
     }
 
     void centre() {
-        QRect area;
-        if (conventions.centreOn)
-            area = conventions.centreOn->window()->frameGeometry();
-        QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-        const QRect available = screen ? screen->availableGeometry() : QRect();
-        if (!area.isValid())
-            area = available;
-        if (!area.isValid())
-            return;
-        QRect frame = window_->frameGeometry();
-        frame.moveCenter(area.center());
-        if (available.isValid()) {
-            // Never leave the title bar off the screen.
-            frame.moveLeft(std::max(available.left(),
-                                    std::min(frame.left(), available.right() - frame.width())));
-            frame.moveTop(std::max(available.top(),
-                                   std::min(frame.top(), available.bottom() - frame.height())));
-        }
-        window_->move(frame.topLeft());
+        centreOver(window_, conventions.centreOn ? conventions.centreOn->window() : nullptr);
     }
 
 protected:
@@ -320,10 +327,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && over_) {
-            auto* dialog = static_cast<QWidget*>(watched);
-            QRect frame = dialog->frameGeometry();
-            frame.moveCenter(over_->frameGeometry().center());
-            dialog->move(frame.topLeft());
+            centreOver(static_cast<QWidget*>(watched), over_);
             deleteLater();
         }
         return false;
@@ -360,6 +364,13 @@ void adoptLateControls(QWidget* container) {
             if (isPanel(child) && child->window() == window)
                 state->paintOver(child);
         }
+    }
+    // Added to a container already on screen, the controls show with it, as they would have
+    // had they been there when it was shown.
+    if (container->isVisible()) {
+        for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                child->show();
     }
 }
 
@@ -405,6 +416,7 @@ bool documentReaderAvailable(const QString& path) {
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (query.isEmpty())
         return !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
+    WaitCursor busy; // the desktop may take a moment to answer
     QProcess ask;
     ask.start(query, {QStringLiteral("query"), QStringLiteral("default"),
                       QMimeDatabase().mimeTypeForFile(path).name()});

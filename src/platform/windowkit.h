@@ -56,7 +56,8 @@ void applyWindowConventions(QWidget* window, const WindowConventions& c);
 
 // Gives the controls made inside `container` after its window was set up (a page built when it
 // is first shown) what the window's own controls got: the window's font scale and, for panels,
-// the background picture. The container itself must have existed when the window was set up.
+// the background picture; when the container is on screen, they are shown with it. The container
+// itself must have existed when the window was set up.
 void adoptLateControls(QWidget* container);
 
 // A standard dialog of the toolkit (files, folders, printing) is made without a parent, so that

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +24,7 @@
 #include "base/windowstyle.h"
 #include "database/Udata.h"
 #include "database/database.h"
+#include "database/distinctbytes.h"
 #include "database/starterset.h"
 #include "platform/headerlist.h"
 #include "platform/icons.h"
@@ -120,23 +120,16 @@ public:
         QByteArrayView bytes;
         if (!st.textBytes(column, bytes))
             return QString();
-        if (!read_ || bytes != QByteArrayView(last_)) {
-            auto known = texts_.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-            if (known == texts_.constEnd())
-                known = texts_.insert(bytes.toByteArray(),
-                                      QString::fromLatin1(bytes.data(), bytes.size()).trimmed());
-            last_ = known.key();
-            text_ = known.value();
-            read_ = true;
-        }
-        return text_;
+        bool added = false;
+        const int id = ids_.id(bytes, added);
+        if (added)
+            texts_ << QString::fromLatin1(bytes.data(), bytes.size()).trimmed();
+        return texts_[id];
     }
 
 private:
-    QHash<QByteArray, QString> texts_;
-    QByteArray last_;
-    QString text_;
-    bool read_ = false;
+    DistinctBytes ids_;
+    QStringList texts_;
 };
 
 } // namespace
@@ -391,15 +384,8 @@ void TForm_admin::ensureAdvicePages() {
                 setChanged(true);
         });
     setTexts();
-    for (QWidget* page : {TabSheet4, TabSheet2, TabSheet3}) {
+    for (QWidget* page : {TabSheet4, TabSheet2, TabSheet3})
         adoptLateControls(page);
-        // Added to a page already on screen, the controls show with it.
-        if (page->isVisible()) {
-            for (QWidget* child : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                    child->show();
-        }
-    }
     // Measured in the lists' final font: the dish types read whole.
     liste_plats->resizeColumnToContents(0);
     liste_plats->setColumnWidth(
@@ -626,7 +612,6 @@ void TForm_admin::clearAdvice() {
 }
 
 void TForm_admin::showDishes() {
-    ensureAdvicePages();
     sortDishes(dishes_);
     liste_plats->clearLines();
     for (const DishRow& dish : std::as_const(dishes_)) {
@@ -638,7 +623,6 @@ void TForm_admin::showDishes() {
 }
 
 void TForm_admin::showVintages() {
-    ensureAdvicePages();
     std::stable_sort(
         vintages_.begin(), vintages_.end(),
         [](const VintageRating& a, const VintageRating& b) { return a.year > b.year; });
@@ -844,7 +828,6 @@ void TForm_admin::cherche_plat() {
 }
 
 void TForm_admin::Ajout_platClick() {
-    ensureAdvicePages();
     const QString name = liste_des_plats->currentText().trimmed();
     if (name.isEmpty()) {
         err(QStringLiteral("Vous n'avez saisi aucun plat"), 51);
@@ -863,7 +846,6 @@ void TForm_admin::Ajout_platClick() {
 }
 
 void TForm_admin::supprime_platClick() {
-    ensureAdvicePages();
     const int line = liste_plats->currentLine();
     if (line < 0 || line >= dishes_.size()) {
         err(QStringLiteral("Aucun plat n'est sélectionné"), 19);
@@ -877,7 +859,6 @@ void TForm_admin::supprime_platClick() {
 // ---------------------------------------------------------------- vintages
 
 void TForm_admin::liste_anneeClick() {
-    ensureAdvicePages();
     const int line = liste_annee->currentLine();
     if (line < 0 || line >= vintages_.size())
         return;
@@ -886,7 +867,6 @@ void TForm_admin::liste_anneeClick() {
 }
 
 void TForm_admin::ajoute_anneeClick() {
-    ensureAdvicePages();
     if (const int refusal = vintageRatingRefusal(millesime->text(), note->text(), vintages_)) {
         err(QString(), refusal);
         return;
@@ -897,7 +877,6 @@ void TForm_admin::ajoute_anneeClick() {
 }
 
 void TForm_admin::supprime_anneeClick() {
-    ensureAdvicePages();
     const int line = liste_annee->currentLine();
     if (line < 0 || line >= vintages_.size()) {
         err(QStringLiteral("Vous n'avez saisi aucune année"), 22);

@@ -260,8 +260,8 @@ void TestWindowKit::lookKeepsEditsReadable() {
              qPrintable(corner.name()));
 }
 
-// A page whose controls are made when it is first shown: they get the window's scale, as though
-// they had been there when the window was set up.
+// A page whose controls are made when it is first shown: they get the window's scale and show
+// with it, as though they had been there when the window was set up.
 void TestWindowKit::lateControlsTakeTheWindowsLook() {
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
@@ -278,6 +278,8 @@ void TestWindowKit::lateControlsTakeTheWindowsLook() {
     c.screenShare = 0.5;
     applyWindowConventions(&dialog, c);
     QVERIFY(earlyLabel->font().pointSizeF() > QApplication::font(earlyLabel).pointSizeF() * 1.5);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
     auto* lateLabel = new QLabel(QStringLiteral("Garde :"), page);
     auto* lateEdit = new QLineEdit(page);
@@ -288,6 +290,9 @@ void TestWindowKit::lateControlsTakeTheWindowsLook() {
     adoptLateControls(page);
     QCOMPARE(lateLabel->font().pointSizeF(), earlyLabel->font().pointSizeF());
     QCOMPARE(lateEdit->font().pointSizeF(), earlyEdit->font().pointSizeF());
+    // Made on a page already on screen, they show with it at once.
+    QVERIFY(lateLabel->isVisible());
+    QVERIFY(lateEdit->isVisible());
     // The page itself was scaled with the window, and is not scaled again.
     QCOMPARE(page->font().pointSizeF(), dialog.font().pointSizeF());
 }
