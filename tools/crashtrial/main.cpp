@@ -1,4 +1,4 @@
-// crashtrial MODE ROOT [FILE LINES]
+// crashtrial MODE ROOT [FILE LINES | SEED FILES]
 // Runs one piece of the program's own work on the cellar of the folder ROOT, so that a script
 // can kill it at any moment, then checks what the kill left behind.
 //   prepare ROOT              a fresh cellar in ROOT/db, settings in ROOT/Vintrelo.ini
@@ -282,7 +282,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: crashtrial prepare|save|settings|import|check ROOT ...\n");
+        std::fprintf(stderr, "usage: crashtrial prepare|save|settings|import|check|fuzz ROOT ...\n");
         return 2;
     }
     const QString mode = args.at(0);
