@@ -145,7 +145,7 @@ void TForm_restore::LMDShapeButton1Click() {
         archive = chosen;
         compressed = true;
         const ziparchive::Extraction e = ziparchive::extract(
-            archive, {{QString::fromLatin1(backupset::idName), idCap}}, database_path);
+            archive, {{QString::fromLatin1(backupset::idName), idCap}}, working_database_folder());
         if (e.error() == ziparchive::ExtractError::Empty ||
             (e.ok() && !e.contains(QString::fromLatin1(backupset::idName)))) {
             err(QStringLiteral("Le fichier vintrelo.id est introuvable dans la sauvegarde"), 82);
@@ -198,7 +198,7 @@ bool TForm_restore::restoreData(const QString& folder, const QString& archive, b
             for (const QString& name : earlierGenerationFiles())
                 expected << ziparchive::Expected{
                     name, name.endsWith(QLatin1String(".dbf")) ? listCap : tableCap};
-            tables = ziparchive::extract(archive, expected, database_path);
+            tables = ziparchive::extract(archive, expected, working_database_folder());
             if (!tables.ok()) {
                 archiveError(tables);
                 return false;
@@ -233,8 +233,8 @@ bool TForm_restore::restoreData(const QString& folder, const QString& archive, b
     RestoreResult r;
     if (compressed) {
         const ziparchive::Extraction e = ziparchive::extract(
-            archive, {{QString::fromLatin1(backupset::databaseMember), databaseCap}}, database_path,
-            [this](double) { showStep(Label1->text()); });
+            archive, {{QString::fromLatin1(backupset::databaseMember), databaseCap}},
+            working_database_folder(), [this](double) { showStep(Label1->text()); });
         if (!e.ok()) {
             archiveError(e);
             return false;

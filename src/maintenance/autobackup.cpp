@@ -10,6 +10,7 @@
 #include "backupset.h"
 #include "base/Uglobale.h"
 #include "base/helpers.h"
+#include "database/database.h"
 #include "maintenancecommon.h"
 #include "platform/fileops.h"
 
@@ -116,7 +117,7 @@ Outcome run(const JobProgress& progress) {
         outcome.messageNumber = 54;
         return outcome;
     }
-    if (sameFolder(folder, database_path)) {
+    if (isDatabaseFolder(folder)) {
         outcome.messageNumber = 55;
         return outcome;
     }
@@ -128,7 +129,7 @@ Outcome run(const JobProgress& progress) {
     const int n = keptSets();
     removeLeftovers(folder);
     // A leftover identification file of the design's own way of writing archives.
-    efface(QDir(database_path).filePath(QString::fromLatin1(backupset::idName)));
+    efface(QDir(working_database_folder()).filePath(QString::fromLatin1(backupset::idName)));
 
     const QString setFolder = archives ? folder : QDir(folder).filePath(temporaryName(false));
     if (!archives && !QDir().mkpath(setFolder)) {

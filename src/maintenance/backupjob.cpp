@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include "backupset.h"
 #include "base/Uglobale.h"
@@ -20,15 +19,6 @@ namespace {
 
 const QString partSuffix = QStringLiteral(".part");
 
-// Removes a file when the object goes, unless told to keep it.
-struct TemporaryFile {
-    QString path;
-    ~TemporaryFile() {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
-
 BackupResult failure(BackupResult::Step step, const QString& error) {
     BackupResult r;
     r.failedStep = step;
@@ -40,6 +30,7 @@ BackupResult failure(BackupResult::Step step, const QString& error) {
 // open again afterwards when it was open before.
 bool snapshotDatabase(const QString& copy, QString& error, BackupResult& timing) {
     const bool wasOpen = Datamodule1 && Datamodule1->connected();
+    const QString live = working_database_file();
     QElapsedTimer closed;
     closed.start();
     try {
@@ -51,7 +42,7 @@ bool snapshotDatabase(const QString& copy, QString& error, BackupResult& timing)
     }
     QElapsedTimer copying;
     copying.start();
-    const bool copied = fileops::copyFile(database_file_path(), copy, &error);
+    const bool copied = fileops::copyFile(live, copy, &error);
     timing.copyMs = double(copying.nsecsElapsed()) / 1e6;
     try {
         if (wasOpen)
@@ -82,9 +73,7 @@ bool archiveIsComplete(const QString& archive, qint64 databaseSize, qint64 idSiz
 
 BackupResult compressedSet(const QString& folder, const QString& baseName,
                            const JobProgress& progress) {
-    TemporaryFile snapshot{QDir(database_path)
-                               .filePath(QStringLiteral(".vintrelo-copy-%1.fdb")
-                                             .arg(QUuid::createUuid().toString(QUuid::Id128)))};
+    TemporaryFile snapshot{besideTheDatabase(QStringLiteral("copy"))};
     QString error;
     BackupResult timing;
     if (!snapshotDatabase(snapshot.path, error, timing)) {
@@ -126,7 +115,7 @@ BackupResult plainSet(const QString& folder, const QString& baseName, const JobP
     TemporaryFile part{stream + partSuffix};
     QFile::remove(part.path);
     try {
-        fb::backupDatabase({database_user, database_password}, database_file_path(), part.path,
+        fb::backupDatabase({database_user, database_password}, working_database_file(), part.path,
                            progress.serviceLine);
     } catch (const fb::Error& e) {
         return failure(BackupResult::Step::Database, e.text());

@@ -11,6 +11,7 @@
 #include "base/Uglobale.h"
 #include "base/helpers.h"
 #include "base/vocabulary.h"
+#include "database/database.h"
 #include "platform/registry.h"
 
 namespace {
@@ -48,13 +49,17 @@ bool sameFolder(const QString& a, const QString& b) {
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(cleanB).canonicalFilePath();
 }
 
+bool isDatabaseFolder(const QString& folder) {
+    return sameFolder(folder, working_database_folder()) || sameFolder(folder, database_path);
+}
+
 bool checkBackupFolder(const QString& folder, int sameFolderMessage, bool mustExist) {
     const QString f = withoutTrailingSeparator(folder);
     if (f.isEmpty()) {
         err(QStringLiteral("Vous n'avez pas indiqué de répertoire"), 54);
         return false;
     }
-    if (sameFolder(f, database_path)) {
+    if (isDatabaseFolder(f)) {
         err(sameFolderMessage == 56
                 ? QStringLiteral(
                       "La restauration ne peut pas être située au même endroit que les bases")

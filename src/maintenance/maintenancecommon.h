@@ -18,6 +18,10 @@ QString withoutTrailingSeparator(const QString& folder);
 // case is refused, as it would be on the desktops the sets also come from), or the same folder
 // once links and "." or ".." are resolved.
 bool sameFolder(const QString& a, const QString& b);
+// Whether a set written there would land beside the database: the folder of the file this run
+// works on, or the database folder of the settings (the same folder unless the options named
+// another one for the next start).
+bool isDatabaseFolder(const QString& folder);
 
 // The checks of a backup's target folder, in their order, each with its message: a folder is
 // given (54), it is not the database folder (`sameFolderMessage`: 55, or 56 for a restore), it

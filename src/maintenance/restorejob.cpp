@@ -16,21 +16,18 @@
 #include "database/schema.h"
 #include "platform/fileops.h"
 
-namespace {
-
 QString besideTheDatabase(const QString& what) {
-    return QDir(database_path)
+    return QDir(working_database_folder())
         .filePath(QStringLiteral(".vintrelo-%1-%2.fdb")
                       .arg(what, QUuid::createUuid().toString(QUuid::Id128)));
 }
 
-struct TemporaryFile {
-    QString path;
-    ~TemporaryFile() {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
+TemporaryFile::~TemporaryFile() {
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+namespace {
 
 RestoreResult failed(const QString& error) {
     return RestoreResult{false, error};
@@ -141,7 +138,7 @@ void removeWorkLeftovers() {
     waitForBackgroundRemovals();
     // What a backup or a restore that was killed left beside the database. A file kept aside
     // before a restore is not among them: it may be the only copy of the user's cellar.
-    QDir dir(database_path);
+    QDir dir(working_database_folder());
     for (const QString& name :
          dir.entryList({QStringLiteral(".vintrelo-copy-*"), QStringLiteral(".vintrelo-restore-*"),
                         QStringLiteral(".vintrelo-extract-*")},
@@ -176,7 +173,7 @@ RestoreResult replaceDatabase(const QString& source, bool disposable, const JobP
         return failed(error);
 
     // The swap. The live file is kept aside until the new one has opened.
-    const QString live = database_file_path();
+    const QString live = working_database_file();
     const bool wasOpen = Datamodule1 && Datamodule1->connected();
     try {
         if (wasOpen)
