@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "autobackup.h"
@@ -37,10 +36,6 @@ TForm_saveauto::TForm_saveauto(QWidget* parent) : QDialog(parent) {
     main->addWidget(LMDLabelFill1);
     Label1 = addStepLabel(this, main);
     avance = addStepBar(this, main);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    main->addWidget(StatusBar1);
     FormCreate();
     // No buttons: Escape does nothing, F1 opens the guide.
     styleWindow(this, designedSize, {}, [] {});
@@ -57,10 +52,6 @@ void TForm_saveauto::FormCreate() {
     Label1->clear();
     avance->setToolTip(byLanguage("Etat d'avancement de la sauvegarde", "Backup status"));
     avance->setValue(0);
-}
-
-void TForm_saveauto::showStep(const QString& text) {
-    showProgress(Label1, text);
 }
 
 void TForm_saveauto::sauvegardeauto() {

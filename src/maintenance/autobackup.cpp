@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 #include <optional>
@@ -34,15 +33,6 @@ bool exists(const QString& folder, int number, bool archives) {
     // A link counts as a set, even one that points nowhere: it is replaced, never followed.
     const QFileInfo info(QDir(folder).filePath(keptName(number, archives)));
     return info.exists() || info.isSymLink();
-}
-
-// Removes a file, a folder with its contents, or a link (never what it points to).
-void removePath(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isSymLink() || info.isFile())
-        QFile::remove(path);
-    else if (info.isDir())
-        DelDir(path);
 }
 
 } // namespace
@@ -95,19 +85,19 @@ bool rotate(const QString& folder, int n, bool archives, QString* error) {
         fileops::renameOver(aside, target);
         return false;
     }
-    removePath(aside);
+    DelDir(aside);
     return true;
 }
 
 void removeLeftovers(const QString& folder) {
     const QDir dir(folder);
-    removePath(dir.filePath(temporaryName(true)));
-    removePath(dir.filePath(temporaryName(false)));
+    DelDir(dir.filePath(temporaryName(true)));
+    DelDir(dir.filePath(temporaryName(false)));
     ::removeLeftovers(folder, base);
     // Folders set aside by a rotation that was killed.
     for (const QString& name : dir.entryList({base + QStringLiteral("*.old-*")},
                                              QDir::AllEntries | QDir::System | QDir::Hidden))
-        removePath(dir.filePath(name));
+        DelDir(dir.filePath(name));
 }
 
 Outcome run(const JobProgress& progress) {
@@ -142,10 +132,8 @@ Outcome run(const JobProgress& progress) {
         outcome.error = made.error;
         return outcome;
     }
-    outcome.keptNumber = rotationTarget(folder, n, archives);
     if (!rotate(folder, n, archives, &outcome.error)) {
         removeLeftovers(folder);
-        outcome.keptNumber = 0;
         return outcome;
     }
     outcome.ok = true;

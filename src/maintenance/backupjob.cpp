@@ -19,9 +19,8 @@ namespace {
 
 const QString partSuffix = QStringLiteral(".part");
 
-BackupResult failure(BackupResult::Step step, const QString& error) {
+BackupResult failure(const QString& error) {
     BackupResult r;
-    r.failedStep = step;
     r.error = error;
     return r;
 }
@@ -79,7 +78,7 @@ BackupResult compressedSet(const QString& folder, const QString& baseName,
     if (!snapshotDatabase(snapshot.path, error, timing)) {
         if (!QFileInfo::exists(snapshot.path))
             snapshot.path.clear();
-        return failure(BackupResult::Step::Database, error);
+        return failure(error);
     }
     const qint64 databaseSize = QFileInfo(snapshot.path).size();
 
@@ -97,12 +96,12 @@ BackupResult compressedSet(const QString& folder, const QString& baseName,
         writer.addFile(QString::fromLatin1(backupset::databaseMember), snapshot.path);
         writer.addData(QString::fromLatin1(backupset::idName), idBytes);
         if (!writer.close())
-            return failure(BackupResult::Step::Database, writer.errorText());
+            return failure(writer.errorText());
     }
     if (!archiveIsComplete(part.path, databaseSize, idBytes.size(), error))
-        return failure(BackupResult::Step::Database, error);
+        return failure(error);
     if (!fileops::syncToDisk(part.path) || !fileops::renameOver(part.path, target, &error))
-        return failure(BackupResult::Step::Database, error);
+        return failure(error);
     part.path.clear();
     BackupResult r = timing;
     r.ok = true;
@@ -118,14 +117,13 @@ BackupResult plainSet(const QString& folder, const QString& baseName, const JobP
         fb::backupDatabase({database_user, database_password}, working_database_file(), part.path,
                            progress.serviceLine);
     } catch (const fb::Error& e) {
-        return failure(BackupResult::Step::Database, e.text());
+        return failure(e.text());
     }
     QString error;
     if (QFileInfo(part.path).size() <= 0)
-        return failure(BackupResult::Step::Database,
-                       QStringLiteral("the backup service wrote nothing"));
+        return failure(QStringLiteral("the backup service wrote nothing"));
     if (!fileops::syncToDisk(part.path) || !fileops::renameOver(part.path, stream, &error))
-        return failure(BackupResult::Step::Database, error);
+        return failure(error);
     part.path.clear();
 
     // Last, so that a set whose stream could not be written keeps the identification of the
@@ -137,7 +135,7 @@ BackupResult plainSet(const QString& folder, const QString& baseName, const JobP
     const QDateTime now = QDateTime::currentDateTime();
     backupset::writeIdentity(id, baseName, now);
     if (!id.save(idPath, &error))
-        return failure(BackupResult::Step::Identity, error);
+        return failure(error);
     BackupResult r;
     r.ok = true;
     r.idsave = backupset::idsaveText(now);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "base/Uglobale.h"
+#include "base/helpers.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "database/fbclient.h"
@@ -142,13 +143,8 @@ void removeWorkLeftovers() {
     for (const QString& name :
          dir.entryList({QStringLiteral(".vintrelo-copy-*"), QStringLiteral(".vintrelo-restore-*"),
                         QStringLiteral(".vintrelo-extract-*")},
-                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString path = dir.filePath(name);
-        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            QDir(path).removeRecursively();
-        else
-            QFile::remove(path);
-    }
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        DelDir(dir.filePath(name)); // a link itself, never what it points to
 }
 
 RestoreResult replaceDatabase(const QString& source, bool disposable, const JobProgress& progress) {
