@@ -138,10 +138,6 @@ void TForm_save::LMDShapeButton1Click() {
             0);
         return;
     }
-    registry::Key software;
-    if (software.open(QStringLiteral("Software\\Vintrelo\\Software"), true)) {
-        software.writeString(QStringLiteral("Lastsave"), result.idsave);
-        software.writeString(QStringLiteral("Lastsavepath"), folder);
-    }
+    rememberLastSave(result.idsave, folder);
     accept();
 }

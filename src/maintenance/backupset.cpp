@@ -73,6 +73,7 @@ QString archiveNameOf(const Identity& identity) {
 }
 
 void applyOptions(const IniFile& ini) {
+    registry::WriteBatch once; // every option reaches the settings file in one write
     registry::Key key;
     const bool writable = key.open(QStringLiteral("Software\\Vintrelo\\Options"), true);
     for (const OptionFlag& o : optionFlags) {

@@ -89,6 +89,15 @@ QString lastSaveFolder() {
     return value;
 }
 
+void rememberLastSave(const QString& idsave, const QString& folder) {
+    registry::WriteBatch once;
+    registry::Key key;
+    if (!key.open(softwareKey, true))
+        return;
+    key.writeString(QStringLiteral("Lastsave"), idsave);
+    key.writeString(QStringLiteral("Lastsavepath"), folder);
+}
+
 void showProgress(QLabel* label, const QString& text) {
     label->setText(text);
     label->repaint();

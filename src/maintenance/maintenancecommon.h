@@ -32,6 +32,8 @@ bool checkBackupFolder(const QString& folder, int sameFolderMessage, bool mustEx
 QString lastSaveShown();
 // "Lastsavepath" when it names a folder, else the current data folder.
 QString lastSaveFolder();
+// Records a completed backup: its time ("Lastsave") and its folder ("Lastsavepath").
+void rememberLastSave(const QString& idsave, const QString& folder);
 
 // Shows a progress text (and the progress bar's value) at once, though the work that follows
 // keeps the event loop busy.
