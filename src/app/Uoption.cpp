@@ -135,12 +135,6 @@ const ControlText controlTexts[] = {
     {"LMDShapeButton3", "&Aide", "&Help", "Aide", "Help"},
 };
 
-QString withoutTrailingSeparator(QString folder) {
-    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
-        folder.chop(1);
-    return folder;
-}
-
 bool folderExists(const QString& folder) {
     const QString f = withoutTrailingSeparator(folder);
     // QFileInfo("") would be the working directory.

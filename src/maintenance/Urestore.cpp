@@ -105,7 +105,8 @@ void TForm_restore::FormCreate() {
 void TForm_restore::LMDShapeButton1Click() {
     const QString chosen = repertoire->text().trimmed();
     const QString folder =
-        chosen.isEmpty() ? QString() : withoutTrailingSeparator(QFileInfo(chosen).absolutePath());
+        chosen.isEmpty() ? QString()
+                         : withoutTrailingSeparator(QFileInfo(chosen).absolutePath().trimmed());
     if (!checkBackupFolder(folder, 56, false))
         return;
     const bool archiveChosen =

@@ -104,7 +104,7 @@ void TForm_save::LMDShapeButton1Click() {
     }
     if (!checked)
         return;
-    const QString folder = withoutTrailingSeparator(repertoire->text());
+    const QString folder = withoutTrailingSeparator(repertoire->text().trimmed());
     repertoire->setText(folder);
     const QString earlier = earlierSet(folder);
     if (earlier != QLatin1String("Aucune") && earlier != QLatin1String("None") &&

@@ -102,7 +102,7 @@ void removeLeftovers(const QString& folder) {
 
 Outcome run(const JobProgress& progress) {
     Outcome outcome;
-    const QString folder = withoutTrailingSeparator(path_saveauto);
+    const QString folder = withoutTrailingSeparator(path_saveauto.trimmed());
     if (path_saveauto == QLatin1String("None") || folder.isEmpty()) {
         outcome.messageNumber = 54;
         return outcome;

@@ -33,16 +33,11 @@ QString inProgress() {
 
 } // namespace
 
-QString withoutTrailingSeparator(const QString& folder) {
-    QString f = folder.trimmed();
-    while (f.size() > 1 && (f.endsWith(u'/') || f.endsWith(u'\\')))
-        f.chop(1);
-    return f;
-}
-
 bool sameFolder(const QString& a, const QString& b) {
-    const QString cleanA = QDir::cleanPath(QDir(withoutTrailingSeparator(a)).absolutePath());
-    const QString cleanB = QDir::cleanPath(QDir(withoutTrailingSeparator(b)).absolutePath());
+    const QString cleanA =
+        QDir::cleanPath(QDir(withoutTrailingSeparator(a.trimmed())).absolutePath());
+    const QString cleanB =
+        QDir::cleanPath(QDir(withoutTrailingSeparator(b.trimmed())).absolutePath());
     if (cleanA.compare(cleanB, Qt::CaseInsensitive) == 0)
         return true;
     const QString canonicalA = QFileInfo(cleanA).canonicalFilePath();
@@ -54,7 +49,7 @@ bool isDatabaseFolder(const QString& folder) {
 }
 
 bool checkBackupFolder(const QString& folder, int sameFolderMessage, bool mustExist) {
-    const QString f = withoutTrailingSeparator(folder);
+    const QString f = withoutTrailingSeparator(folder.trimmed());
     if (f.isEmpty()) {
         err(QStringLiteral("Vous n'avez pas indiqué de répertoire"), 54);
         return false;

@@ -12,8 +12,6 @@ class QProgressBar;
 class QWidget;
 struct JobProgress;
 
-// The folder without the separators ("/" or "\") that end it.
-QString withoutTrailingSeparator(const QString& folder);
 // Whether two folders are one: the same text without regard to case (a folder typed in another
 // case is refused, as it would be on the desktops the sets also come from), or the same folder
 // once links and "." or ".." are resolved.
