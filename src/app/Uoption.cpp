@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -32,6 +31,7 @@
 #include "base/windowstyle.h"
 #include "database/Udata.h"
 #include "database/database.h"
+#include "platform/filechooser.h"
 #include "platform/pageprint.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
@@ -242,13 +242,9 @@ void OptionFolderField::setText(const QString& folder) {
 }
 
 void OptionFolderField::browse() {
-    QFileDialog dialog(nullptr, browseTitle, withoutTrailingSeparator(text()));
-    keepOver(&dialog, this);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+    const QString chosen = chooseFolder(this, browseTitle, withoutTrailingSeparator(text()));
+    if (!chosen.isEmpty())
+        setText(QDir::toNativeSeparators(chosen));
 }
 
 // ---------------------------------------------------------------- TForm_option
