@@ -224,18 +224,20 @@ bool TForm_restore::restoreData(const QString& folder, const QString& archive, b
         return true;
     }
 
-    showStep(byLanguage("Restoration en cours...\nBase de données",
-                        "Restoration in progress...\nDatabase"));
+    const QString database = byLanguage("Restauration en cours...\nBase de données",
+                                        "Restoration in progress...\nDatabase");
+    showStep(database);
     JobProgress progress;
     progress.serviceLine = [this](const QString& line) {
-        showStep(byLanguage("Restoration en cours...\n", "Restore in progress...\n") +
+        showStep(byLanguage("Restauration en cours...\n", "Restoration in progress...\n") +
                  line.trimmed());
     };
     RestoreResult r;
     if (compressed) {
         const ziparchive::Extraction e = ziparchive::extract(
             archive, {{QString::fromLatin1(backupset::databaseMember), databaseCap}},
-            working_database_folder(), [this](double) { showStep(Label1->text()); });
+            working_database_folder(),
+            [this, database](double done) { showStep(database + percentage(done)); });
         if (!e.ok()) {
             archiveError(e);
             return false;

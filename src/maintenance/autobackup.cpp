@@ -9,6 +9,7 @@
 #include "backupset.h"
 #include "base/Uglobale.h"
 #include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "database/database.h"
 #include "maintenancecommon.h"
 #include "platform/fileops.h"
@@ -123,7 +124,9 @@ Outcome run(const JobProgress& progress) {
 
     const QString setFolder = archives ? folder : QDir(folder).filePath(temporaryName(false));
     if (!archives && !QDir().mkpath(setFolder)) {
-        outcome.error = QStringLiteral("%1 cannot be created").arg(setFolder);
+        outcome.error = byLanguage(QStringLiteral("%1 ne peut pas être créé"),
+                                   QStringLiteral("%1 cannot be created"))
+                            .arg(setFolder);
         return outcome;
     }
     const BackupResult made = makeBackupSet(setFolder, archives, base, progress);

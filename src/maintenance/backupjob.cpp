@@ -8,6 +8,7 @@
 
 #include "backupset.h"
 #include "base/Uglobale.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/fileops.h"
@@ -65,8 +66,9 @@ bool archiveIsComplete(const QString& archive, qint64 databaseSize, qint64 idSiz
         members[0].size == databaseSize && members[1].name == QLatin1String(backupset::idName) &&
         members[1].size == idSize;
     if (!ok)
-        error =
-            QStringLiteral("the archive %1 does not hold the set that was written").arg(archive);
+        error = byLanguage(QStringLiteral("l'archive %1 ne contient pas la sauvegarde écrite"),
+                           QStringLiteral("the archive %1 does not hold the set that was written"))
+                    .arg(archive);
     return ok;
 }
 
@@ -121,7 +123,8 @@ BackupResult plainSet(const QString& folder, const QString& baseName, const JobP
     }
     QString error;
     if (QFileInfo(part.path).size() <= 0)
-        return failure(QStringLiteral("the backup service wrote nothing"));
+        return failure(byLanguage(QStringLiteral("le service de sauvegarde n'a rien écrit"),
+                                  QStringLiteral("the backup service wrote nothing")));
     if (!fileops::syncToDisk(part.path) || !fileops::renameOver(part.path, stream, &error))
         return failure(error);
     part.path.clear();

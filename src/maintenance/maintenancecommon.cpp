@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "backupjob.h"
 #include "base/Uglobale.h"
@@ -32,6 +33,10 @@ QString inProgress() {
 }
 
 } // namespace
+
+QString percentage(double done) {
+    return QStringLiteral(" %1 %").arg(qRound(std::clamp(done, 0.0, 1.0) * 100));
+}
 
 bool sameFolder(const QString& a, const QString& b) {
     const QString cleanA =
@@ -127,14 +132,16 @@ QProgressBar* addStepBar(QWidget* window, QBoxLayout* layout) {
 
 bool showBackupSteps(QLabel* steps, QProgressBar* bar,
                      const std::function<bool(const JobProgress& progress)>& run) {
-    showProgress(steps, inProgress());
-    showProgress(steps,
-                 inProgress() + QLatin1Char('\n') + byLanguage("Base de données", "Database"));
+    const QString database =
+        inProgress() + QLatin1Char('\n') + byLanguage("Base de données", "Database");
+    showProgress(steps, database);
     JobProgress progress;
     progress.serviceLine = [steps](const QString& line) {
         showProgress(steps, inProgress() + QLatin1Char('\n') + line.trimmed());
     };
-    progress.fraction = [steps](double) { showProgress(steps, steps->text()); };
+    progress.fraction = [steps, database](double done) {
+        showProgress(steps, database + percentage(done));
+    };
     if (!run(progress))
         return false;
     showProgress(bar, 1);

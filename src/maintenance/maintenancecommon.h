@@ -37,6 +37,8 @@ void rememberLastSave(const QString& idsave, const QString& folder);
 // keeps the event loop busy.
 void showProgress(QLabel* label, const QString& text);
 void showProgress(QProgressBar* bar, int value);
+// The share done of a long step as it follows the step's name: " 42 %".
+QString percentage(double done);
 
 // The instructions, then the progress, in the middle of the room the window has ("Label1").
 QLabel* addStepLabel(QWidget* window, QBoxLayout* layout);

@@ -11,6 +11,7 @@
 
 #include "base/Uglobale.h"
 #include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "database/fbclient.h"
@@ -86,7 +87,9 @@ QString checkCellarDatabase(const QString& path) {
             fb::Statement generator(tr, QStringLiteral("SELECT GEN_ID(") + t.generator +
                                             QStringLiteral(", 0) FROM RDB$DATABASE"));
             if (!generator.fetch())
-                return QStringLiteral("the generator %1 cannot be read").arg(t.generator);
+                return byLanguage(QStringLiteral("le générateur %1 ne peut pas être lu"),
+                                  QStringLiteral("the generator %1 cannot be read"))
+                    .arg(t.generator);
         }
         tr.commit();
         attachment.detach();
@@ -149,7 +152,9 @@ void removeWorkLeftovers() {
 
 RestoreResult replaceDatabase(const QString& source, bool disposable, const JobProgress& progress) {
     if (!QFileInfo(source).isFile())
-        return failed(QStringLiteral("%1 does not exist").arg(source));
+        return failed(
+            byLanguage(QStringLiteral("%1 n'existe pas"), QStringLiteral("%1 does not exist"))
+                .arg(source));
     TemporaryFile fresh{besideTheDatabase(QStringLiteral("restore"))};
     QString error;
     if (looksLikeDatabaseFile(source)) {
