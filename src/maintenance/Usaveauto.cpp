@@ -63,19 +63,9 @@ void TForm_saveauto::sauvegardeauto() {
             return outcome.ok;
         });
     }
-    switch (outcome.messageNumber) {
-    case 54:
-        err(QStringLiteral("Vous n'avez pas indiqué de répertoire"), 54);
+    if (outcome.messageNumber != 0) {
+        showBackupFolderProblem(outcome.messageNumber);
         return;
-    case 55:
-        err(QStringLiteral("La sauvegarde ne peut pas être copiée au même endroit que les bases"),
-            55);
-        return;
-    case 69:
-        err(QStringLiteral("Le répertoire de destination n'existe pas"), 69);
-        return;
-    default:
-        break;
     }
     if (!outcome.ok)
         err(byLanguage(QStringLiteral("Impossible de sauvegarder la base de données"),

@@ -104,18 +104,10 @@ void removeLeftovers(const QString& folder) {
 Outcome run(const JobProgress& progress) {
     Outcome outcome;
     const QString folder = withoutTrailingSeparator(path_saveauto.trimmed());
-    if (path_saveauto == QLatin1String("None") || folder.isEmpty()) {
-        outcome.messageNumber = 54;
+    outcome.messageNumber =
+        path_saveauto == QLatin1String("None") ? 54 : backupFolderProblem(folder);
+    if (outcome.messageNumber != 0)
         return outcome;
-    }
-    if (isDatabaseFolder(folder)) {
-        outcome.messageNumber = 55;
-        return outcome;
-    }
-    if (!QFileInfo(folder).isDir()) {
-        outcome.messageNumber = 69;
-        return outcome;
-    }
     const bool archives = zip_backup;
     const int n = keptSets();
     removeLeftovers(folder);

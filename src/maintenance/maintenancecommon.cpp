@@ -53,26 +53,44 @@ bool isDatabaseFolder(const QString& folder) {
     return sameFolder(folder, working_database_folder()) || sameFolder(folder, database_path);
 }
 
-bool checkBackupFolder(const QString& folder, int sameFolderMessage, bool mustExist) {
+int backupFolderProblem(const QString& folder, bool mustExist) {
     const QString f = withoutTrailingSeparator(folder.trimmed());
-    if (f.isEmpty()) {
+    if (f.isEmpty())
+        return 54;
+    if (isDatabaseFolder(f))
+        return 55;
+    if (mustExist && !QFileInfo(f).isDir())
+        return 69;
+    return 0;
+}
+
+void showBackupFolderProblem(int messageNumber) {
+    switch (messageNumber) {
+    case 54:
         err(QStringLiteral("Vous n'avez pas indiqué de répertoire"), 54);
-        return false;
-    }
-    if (isDatabaseFolder(f)) {
-        err(sameFolderMessage == 56
-                ? QStringLiteral(
-                      "La restauration ne peut pas être située au même endroit que les bases")
-                : QStringLiteral(
-                      "La sauvegarde ne peut pas être copiée au même endroit que les bases"),
-            sameFolderMessage);
-        return false;
-    }
-    if (mustExist && !QFileInfo(f).isDir()) {
+        break;
+    case 55:
+        err(QStringLiteral("La sauvegarde ne peut pas être copiée au même endroit que les bases"),
+            55);
+        break;
+    case 56:
+        err(QStringLiteral("La restauration ne peut pas être située au même endroit que les bases"),
+            56);
+        break;
+    case 69:
         err(QStringLiteral("Le répertoire de destination n'existe pas"), 69);
-        return false;
+        break;
+    default:
+        break;
     }
-    return true;
+}
+
+bool checkBackupFolder(const QString& folder, int sameFolderMessage, bool mustExist) {
+    const int problem = backupFolderProblem(folder, mustExist);
+    if (problem == 0)
+        return true;
+    showBackupFolderProblem(problem == 55 ? sameFolderMessage : problem);
+    return false;
 }
 
 QString lastSaveShown() {

@@ -25,6 +25,11 @@ bool isDatabaseFolder(const QString& folder);
 // given (54), it is not the database folder (`sameFolderMessage`: 55, or 56 for a restore), it
 // exists (69, only when `mustExist`). False at the first that fails, its message shown.
 bool checkBackupFolder(const QString& folder, int sameFolderMessage, bool mustExist = true);
+// The number of the message of the first of those checks that fails (the database folder
+// counting as 55); 0 when they all pass.
+int backupFolderProblem(const QString& folder, bool mustExist = true);
+// Shows that message (54, 55, 56 or 69).
+void showBackupFolderProblem(int messageNumber);
 
 // "Lastsave" as the windows show it: "Aucune" / "None" for a missing or empty value.
 QString lastSaveShown();
