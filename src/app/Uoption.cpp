@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -32,6 +31,7 @@
 #include "base/windowstyle.h"
 #include "database/Udata.h"
 #include "database/database.h"
+#include "platform/filechooser.h"
 #include "platform/pageprint.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
@@ -134,12 +134,6 @@ const ControlText controlTexts[] = {
     {"LMDShapeButton2", "A&nnuler", "&Cancel", "Annuler", "Cancel"},
     {"LMDShapeButton3", "&Aide", "&Help", "Aide", "Help"},
 };
-
-QString withoutTrailingSeparator(QString folder) {
-    while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\')))
-        folder.chop(1);
-    return folder;
-}
 
 bool folderExists(const QString& folder) {
     const QString f = withoutTrailingSeparator(folder);
@@ -248,13 +242,9 @@ void OptionFolderField::setText(const QString& folder) {
 }
 
 void OptionFolderField::browse() {
-    QFileDialog dialog(nullptr, browseTitle, withoutTrailingSeparator(text()));
-    keepOver(&dialog, this);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+    const QString chosen = chooseFolder(this, browseTitle, withoutTrailingSeparator(text()));
+    if (!chosen.isEmpty())
+        setText(QDir::toNativeSeparators(chosen));
 }
 
 // ---------------------------------------------------------------- TForm_option

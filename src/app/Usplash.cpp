@@ -7,10 +7,11 @@
 #include <QVBoxLayout>
 
 #include "base/Uglobale.h"
-#include "platform/icons.h"
-#include "platform/windowkit.h"
+#include "base/helpers.h"
 #include "base/vocabulary.h"
 #include "base/windowstyle.h"
+#include "platform/icons.h"
+#include "platform/windowkit.h"
 
 TForm_splash* Form_splash = nullptr;
 
@@ -18,13 +19,6 @@ namespace {
 
 constexpr QSize kDesignedSize(520, 320);
 constexpr double kTitleScale = 3.2;
-
-QString withoutTrailingSeparator(QString folder) {
-    while (folder.size() > 1 &&
-           (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
-        folder.chop(1);
-    return folder;
-}
 
 } // namespace
 

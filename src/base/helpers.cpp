@@ -126,6 +126,12 @@ bool DelDir(const QString& folder) {
     return QDir(folder).removeRecursively();
 }
 
+QString withoutTrailingSeparator(QString path) {
+    while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
+        path.chop(1);
+    return path;
+}
+
 void efface(const QString& path) {
     if (!path.isEmpty() && QFileInfo(path).isFile())
         QFile::remove(path);

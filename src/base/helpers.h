@@ -40,6 +40,8 @@ QString GetSpecialFolder();
 void RenameDir(const QString& source, const QString& target);
 // Deletes a folder and its contents; true when it is gone.
 bool DelDir(const QString& folder);
+// The path without the separators ("/" or "\\") that end it; a lone separator (the root) stays.
+QString withoutTrailingSeparator(QString path);
 // Deletes the file when it exists; does nothing otherwise.
 void efface(const QString& path);
 // Opens the text file for reading; false instead of an error when it cannot.

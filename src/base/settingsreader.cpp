@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "base/Uglobale.h"
+#include "base/helpers.h"
 #include "platform/registry.h"
 #include "platform/secretstore.h"
 
@@ -31,13 +32,6 @@ QString readOrWrite(registry::Key& key, const QString& name, const QString& fall
         return key.readString(name);
     key.writeString(name, fallback);
     return fallback;
-}
-
-QString withoutTrailingSeparator(QString path) {
-    // The root itself keeps its separator: "/" cut to "" would name no folder at all.
-    if (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
-        path.chop(1);
-    return path;
 }
 
 bool folderExists(const QString& path) {

@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "Udata.h"
 #include "base/Uglobale.h"
@@ -113,13 +114,20 @@ bool check_database() {
     return true;
 }
 
-void ouvre_database() {
+QString working_database_file() {
     // The file this run opened, even when the options have since named another folder: a
     // folder without a database file takes effect at the next start.
-    const QString opened = Datamodule1->databaseName();
-    Datamodule1->connect(opened.isEmpty() ? database_file_path() : opened);
-    for (FbTable* t : Datamodule1->tables())
-        t->open();
+    const QString opened = Datamodule1 ? Datamodule1->databaseName() : QString();
+    return opened.isEmpty() ? database_file_path() : opened;
+}
+
+QString working_database_folder() {
+    const QString file = working_database_file();
+    return file == database_file_path() ? database_path : QFileInfo(file).path();
+}
+
+void ouvre_database() {
+    ouvre_database(working_database_file());
 }
 
 void ouvre_database(const QString& file) {

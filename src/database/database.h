@@ -10,8 +10,13 @@
 // folder) resets "Path_Database" to the per-user folder; a file that exists but cannot be opened
 // keeps its setting.
 bool check_database();
-// Connects the file this run works on (the one check_database opened, or the last one given
-// below) and opens the twelve tables.
+// The database file this run works on: the one it opened last, else the file of the database
+// folder. A folder named in the options that holds no database file changes the setting for the
+// next start, not this file.
+QString working_database_file();
+// The folder of that file, where the work files of a backup or a restore go beside it.
+QString working_database_folder();
+// Connects the file this run works on and opens the twelve tables.
 void ouvre_database();
 // The same on another file, which this run then keeps working on.
 void ouvre_database(const QString& file);

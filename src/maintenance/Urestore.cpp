@@ -105,7 +105,8 @@ void TForm_restore::FormCreate() {
 void TForm_restore::LMDShapeButton1Click() {
     const QString chosen = repertoire->text().trimmed();
     const QString folder =
-        chosen.isEmpty() ? QString() : withoutTrailingSeparator(QFileInfo(chosen).absolutePath());
+        chosen.isEmpty() ? QString()
+                         : withoutTrailingSeparator(QFileInfo(chosen).absolutePath().trimmed());
     if (!checkBackupFolder(folder, 56, false))
         return;
     const bool archiveChosen =
@@ -145,7 +146,7 @@ void TForm_restore::LMDShapeButton1Click() {
         archive = chosen;
         compressed = true;
         const ziparchive::Extraction e = ziparchive::extract(
-            archive, {{QString::fromLatin1(backupset::idName), idCap}}, database_path);
+            archive, {{QString::fromLatin1(backupset::idName), idCap}}, working_database_folder());
         if (e.error() == ziparchive::ExtractError::Empty ||
             (e.ok() && !e.contains(QString::fromLatin1(backupset::idName)))) {
             err(QStringLiteral("Le fichier vintrelo.id est introuvable dans la sauvegarde"), 82);
@@ -198,7 +199,7 @@ bool TForm_restore::restoreData(const QString& folder, const QString& archive, b
             for (const QString& name : earlierGenerationFiles())
                 expected << ziparchive::Expected{
                     name, name.endsWith(QLatin1String(".dbf")) ? listCap : tableCap};
-            tables = ziparchive::extract(archive, expected, database_path);
+            tables = ziparchive::extract(archive, expected, working_database_folder());
             if (!tables.ok()) {
                 archiveError(tables);
                 return false;
@@ -223,18 +224,20 @@ bool TForm_restore::restoreData(const QString& folder, const QString& archive, b
         return true;
     }
 
-    showStep(byLanguage("Restoration en cours...\nBase de données",
-                        "Restoration in progress...\nDatabase"));
+    const QString database = byLanguage("Restauration en cours...\nBase de données",
+                                        "Restoration in progress...\nDatabase");
+    showStep(database);
     JobProgress progress;
     progress.serviceLine = [this](const QString& line) {
-        showStep(byLanguage("Restoration en cours...\n", "Restore in progress...\n") +
+        showStep(byLanguage("Restauration en cours...\n", "Restoration in progress...\n") +
                  line.trimmed());
     };
     RestoreResult r;
     if (compressed) {
         const ziparchive::Extraction e = ziparchive::extract(
-            archive, {{QString::fromLatin1(backupset::databaseMember), databaseCap}}, database_path,
-            [this](double) { showStep(Label1->text()); });
+            archive, {{QString::fromLatin1(backupset::databaseMember), databaseCap}},
+            working_database_folder(),
+            [this, database](double done) { showStep(database + percentage(done)); });
         if (!e.ok()) {
             archiveError(e);
             return false;

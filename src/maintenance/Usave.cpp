@@ -104,7 +104,7 @@ void TForm_save::LMDShapeButton1Click() {
     }
     if (!checked)
         return;
-    const QString folder = withoutTrailingSeparator(repertoire->text());
+    const QString folder = withoutTrailingSeparator(repertoire->text().trimmed());
     repertoire->setText(folder);
     const QString earlier = earlierSet(folder);
     if (earlier != QLatin1String("Aucune") && earlier != QLatin1String("None") &&
@@ -138,10 +138,6 @@ void TForm_save::LMDShapeButton1Click() {
             0);
         return;
     }
-    registry::Key software;
-    if (software.open(QStringLiteral("Software\\Vintrelo\\Software"), true)) {
-        software.writeString(QStringLiteral("Lastsave"), result.idsave);
-        software.writeString(QStringLiteral("Lastsavepath"), folder);
-    }
+    rememberLastSave(result.idsave, folder);
     accept();
 }

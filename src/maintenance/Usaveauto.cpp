@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "autobackup.h"
@@ -37,10 +36,6 @@ TForm_saveauto::TForm_saveauto(QWidget* parent) : QDialog(parent) {
     main->addWidget(LMDLabelFill1);
     Label1 = addStepLabel(this, main);
     avance = addStepBar(this, main);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    main->addWidget(StatusBar1);
     FormCreate();
     // No buttons: Escape does nothing, F1 opens the guide.
     styleWindow(this, designedSize, {}, [] {});
@@ -59,10 +54,6 @@ void TForm_saveauto::FormCreate() {
     avance->setValue(0);
 }
 
-void TForm_saveauto::showStep(const QString& text) {
-    showProgress(Label1, text);
-}
-
 void TForm_saveauto::sauvegardeauto() {
     autobackup::Outcome outcome;
     {
@@ -72,19 +63,9 @@ void TForm_saveauto::sauvegardeauto() {
             return outcome.ok;
         });
     }
-    switch (outcome.messageNumber) {
-    case 54:
-        err(QStringLiteral("Vous n'avez pas indiqué de répertoire"), 54);
+    if (outcome.messageNumber != 0) {
+        showBackupFolderProblem(outcome.messageNumber);
         return;
-    case 55:
-        err(QStringLiteral("La sauvegarde ne peut pas être copiée au même endroit que les bases"),
-            55);
-        return;
-    case 69:
-        err(QStringLiteral("Le répertoire de destination n'existe pas"), 69);
-        return;
-    default:
-        break;
     }
     if (!outcome.ok)
         err(byLanguage(QStringLiteral("Impossible de sauvegarder la base de données"),

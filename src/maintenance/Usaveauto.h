@@ -7,7 +7,6 @@
 
 class QLabel;
 class QProgressBar;
-class QStatusBar;
 
 class TForm_saveauto : public QDialog {
     Q_OBJECT
@@ -22,10 +21,6 @@ public:
     QLabel* LMDLabelFill1 = nullptr;
     QLabel* Label1 = nullptr;
     QProgressBar* avance = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-
-private:
-    void showStep(const QString& text);
 };
 
 extern TForm_saveauto* Form_saveauto;

@@ -2,7 +2,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
 #include <optional>
@@ -10,6 +9,8 @@
 #include "backupset.h"
 #include "base/Uglobale.h"
 #include "base/helpers.h"
+#include "base/vocabulary.h"
+#include "database/database.h"
 #include "maintenancecommon.h"
 #include "platform/fileops.h"
 
@@ -33,15 +34,6 @@ bool exists(const QString& folder, int number, bool archives) {
     // A link counts as a set, even one that points nowhere: it is replaced, never followed.
     const QFileInfo info(QDir(folder).filePath(keptName(number, archives)));
     return info.exists() || info.isSymLink();
-}
-
-// Removes a file, a folder with its contents, or a link (never what it points to).
-void removePath(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isSymLink() || info.isFile())
-        QFile::remove(path);
-    else if (info.isDir())
-        DelDir(path);
 }
 
 } // namespace
@@ -94,45 +86,39 @@ bool rotate(const QString& folder, int n, bool archives, QString* error) {
         fileops::renameOver(aside, target);
         return false;
     }
-    removePath(aside);
+    DelDir(aside);
     return true;
 }
 
 void removeLeftovers(const QString& folder) {
     const QDir dir(folder);
-    removePath(dir.filePath(temporaryName(true)));
-    removePath(dir.filePath(temporaryName(false)));
+    DelDir(dir.filePath(temporaryName(true)));
+    DelDir(dir.filePath(temporaryName(false)));
     ::removeLeftovers(folder, base);
     // Folders set aside by a rotation that was killed.
     for (const QString& name : dir.entryList({base + QStringLiteral("*.old-*")},
                                              QDir::AllEntries | QDir::System | QDir::Hidden))
-        removePath(dir.filePath(name));
+        DelDir(dir.filePath(name));
 }
 
 Outcome run(const JobProgress& progress) {
     Outcome outcome;
-    const QString folder = withoutTrailingSeparator(path_saveauto);
-    if (path_saveauto == QLatin1String("None") || folder.isEmpty()) {
-        outcome.messageNumber = 54;
+    const QString folder = withoutTrailingSeparator(path_saveauto.trimmed());
+    outcome.messageNumber =
+        path_saveauto == QLatin1String("None") ? 54 : backupFolderProblem(folder);
+    if (outcome.messageNumber != 0)
         return outcome;
-    }
-    if (sameFolder(folder, database_path)) {
-        outcome.messageNumber = 55;
-        return outcome;
-    }
-    if (!QFileInfo(folder).isDir()) {
-        outcome.messageNumber = 69;
-        return outcome;
-    }
     const bool archives = zip_backup;
     const int n = keptSets();
     removeLeftovers(folder);
     // A leftover identification file of the design's own way of writing archives.
-    efface(QDir(database_path).filePath(QString::fromLatin1(backupset::idName)));
+    efface(QDir(working_database_folder()).filePath(QString::fromLatin1(backupset::idName)));
 
     const QString setFolder = archives ? folder : QDir(folder).filePath(temporaryName(false));
     if (!archives && !QDir().mkpath(setFolder)) {
-        outcome.error = QStringLiteral("%1 cannot be created").arg(setFolder);
+        outcome.error = byLanguage(QStringLiteral("%1 ne peut pas être créé"),
+                                   QStringLiteral("%1 cannot be created"))
+                            .arg(setFolder);
         return outcome;
     }
     const BackupResult made = makeBackupSet(setFolder, archives, base, progress);
@@ -141,10 +127,8 @@ Outcome run(const JobProgress& progress) {
         outcome.error = made.error;
         return outcome;
     }
-    outcome.keptNumber = rotationTarget(folder, n, archives);
     if (!rotate(folder, n, archives, &outcome.error)) {
         removeLeftovers(folder);
-        outcome.keptNumber = 0;
         return outcome;
     }
     outcome.ok = true;

@@ -33,7 +33,6 @@ struct Outcome {
     bool ok = false;
     int messageNumber = 0; // 54, 55 or 69 when a check failed
     QString error;         // when the backup or the rotation failed
-    int keptNumber = 0;    // the number the new set took
 };
 
 // The whole automatic backup into path_saveauto, without any message (the window shows them).

@@ -5,10 +5,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include "backupset.h"
 #include "base/Uglobale.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/fileops.h"
@@ -20,18 +20,8 @@ namespace {
 
 const QString partSuffix = QStringLiteral(".part");
 
-// Removes a file when the object goes, unless told to keep it.
-struct TemporaryFile {
-    QString path;
-    ~TemporaryFile() {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
-
-BackupResult failure(BackupResult::Step step, const QString& error) {
+BackupResult failure(const QString& error) {
     BackupResult r;
-    r.failedStep = step;
     r.error = error;
     return r;
 }
@@ -40,6 +30,7 @@ BackupResult failure(BackupResult::Step step, const QString& error) {
 // open again afterwards when it was open before.
 bool snapshotDatabase(const QString& copy, QString& error, BackupResult& timing) {
     const bool wasOpen = Datamodule1 && Datamodule1->connected();
+    const QString live = working_database_file();
     QElapsedTimer closed;
     closed.start();
     try {
@@ -51,7 +42,7 @@ bool snapshotDatabase(const QString& copy, QString& error, BackupResult& timing)
     }
     QElapsedTimer copying;
     copying.start();
-    const bool copied = fileops::copyFile(database_file_path(), copy, &error);
+    const bool copied = fileops::copyFile(live, copy, &error);
     timing.copyMs = double(copying.nsecsElapsed()) / 1e6;
     try {
         if (wasOpen)
@@ -75,22 +66,21 @@ bool archiveIsComplete(const QString& archive, qint64 databaseSize, qint64 idSiz
         members[0].size == databaseSize && members[1].name == QLatin1String(backupset::idName) &&
         members[1].size == idSize;
     if (!ok)
-        error =
-            QStringLiteral("the archive %1 does not hold the set that was written").arg(archive);
+        error = byLanguage(QStringLiteral("l'archive %1 ne contient pas la sauvegarde écrite"),
+                           QStringLiteral("the archive %1 does not hold the set that was written"))
+                    .arg(archive);
     return ok;
 }
 
 BackupResult compressedSet(const QString& folder, const QString& baseName,
                            const JobProgress& progress) {
-    TemporaryFile snapshot{QDir(database_path)
-                               .filePath(QStringLiteral(".vintrelo-copy-%1.fdb")
-                                             .arg(QUuid::createUuid().toString(QUuid::Id128)))};
+    TemporaryFile snapshot{besideTheDatabase(QStringLiteral("copy"))};
     QString error;
     BackupResult timing;
     if (!snapshotDatabase(snapshot.path, error, timing)) {
         if (!QFileInfo::exists(snapshot.path))
             snapshot.path.clear();
-        return failure(BackupResult::Step::Database, error);
+        return failure(error);
     }
     const qint64 databaseSize = QFileInfo(snapshot.path).size();
 
@@ -108,12 +98,12 @@ BackupResult compressedSet(const QString& folder, const QString& baseName,
         writer.addFile(QString::fromLatin1(backupset::databaseMember), snapshot.path);
         writer.addData(QString::fromLatin1(backupset::idName), idBytes);
         if (!writer.close())
-            return failure(BackupResult::Step::Database, writer.errorText());
+            return failure(writer.errorText());
     }
     if (!archiveIsComplete(part.path, databaseSize, idBytes.size(), error))
-        return failure(BackupResult::Step::Database, error);
+        return failure(error);
     if (!fileops::syncToDisk(part.path) || !fileops::renameOver(part.path, target, &error))
-        return failure(BackupResult::Step::Database, error);
+        return failure(error);
     part.path.clear();
     BackupResult r = timing;
     r.ok = true;
@@ -126,17 +116,17 @@ BackupResult plainSet(const QString& folder, const QString& baseName, const JobP
     TemporaryFile part{stream + partSuffix};
     QFile::remove(part.path);
     try {
-        fb::backupDatabase({database_user, database_password}, database_file_path(), part.path,
+        fb::backupDatabase({database_user, database_password}, working_database_file(), part.path,
                            progress.serviceLine);
     } catch (const fb::Error& e) {
-        return failure(BackupResult::Step::Database, e.text());
+        return failure(e.text());
     }
     QString error;
     if (QFileInfo(part.path).size() <= 0)
-        return failure(BackupResult::Step::Database,
-                       QStringLiteral("the backup service wrote nothing"));
+        return failure(byLanguage(QStringLiteral("le service de sauvegarde n'a rien écrit"),
+                                  QStringLiteral("the backup service wrote nothing")));
     if (!fileops::syncToDisk(part.path) || !fileops::renameOver(part.path, stream, &error))
-        return failure(BackupResult::Step::Database, error);
+        return failure(error);
     part.path.clear();
 
     // Last, so that a set whose stream could not be written keeps the identification of the
@@ -148,7 +138,7 @@ BackupResult plainSet(const QString& folder, const QString& baseName, const JobP
     const QDateTime now = QDateTime::currentDateTime();
     backupset::writeIdentity(id, baseName, now);
     if (!id.save(idPath, &error))
-        return failure(BackupResult::Step::Identity, error);
+        return failure(error);
     BackupResult r;
     r.ok = true;
     r.idsave = backupset::idsaveText(now);

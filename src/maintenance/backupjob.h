@@ -17,9 +17,7 @@ struct JobProgress {
 
 struct BackupResult {
     bool ok = false;
-    // Where it failed: the database step (the engine's backup service, or the copy and its
-    // archive) or the identification file; with the system's or the engine's words.
-    enum class Step { None, Database, Identity } failedStep = Step::None;
+    // Why it failed, in the system's or the engine's words.
     QString error;
     QString idsave; // the time written in the identification file
     // Compressed sets: how long the database was closed, and how long the copy took of it.

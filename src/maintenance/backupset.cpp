@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "base/Uglobale.h"
+#include "database/database.h"
 #include "platform/inifile.h"
 #include "platform/registry.h"
 #include "platform/systeminfo.h"
@@ -45,7 +46,7 @@ void writeIdentity(IniFile& ini, const QString& baseName, const QDateTime& when)
     ini.setValue(save, QStringLiteral("file"), baseName);
     ini.setValue(save, QStringLiteral("Idsave"), idsaveText(when));
     ini.setValue(save, QStringLiteral("Version"), version_num + QLatin1Char('.') + release_num);
-    ini.setValue(save, QStringLiteral("DatabasePath"), database_path);
+    ini.setValue(save, QStringLiteral("DatabasePath"), working_database_folder());
     ini.setValue(save, QStringLiteral("Windows"), systeminfo::operatingSystem());
     ini.setValue(options, QStringLiteral("Language"),
                  anglais == 1 ? QStringLiteral("English") : QStringLiteral("Francais"));
@@ -72,6 +73,7 @@ QString archiveNameOf(const Identity& identity) {
 }
 
 void applyOptions(const IniFile& ini) {
+    registry::WriteBatch once; // every option reaches the settings file in one write
     registry::Key key;
     const bool writable = key.open(QStringLiteral("Software\\Vintrelo\\Options"), true);
     for (const OptionFlag& o : optionFlags) {

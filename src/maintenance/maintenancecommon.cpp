@@ -6,11 +6,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 
 #include "backupjob.h"
 #include "base/Uglobale.h"
 #include "base/helpers.h"
 #include "base/vocabulary.h"
+#include "database/database.h"
 #include "platform/registry.h"
 
 namespace {
@@ -32,42 +34,63 @@ QString inProgress() {
 
 } // namespace
 
-QString withoutTrailingSeparator(const QString& folder) {
-    QString f = folder.trimmed();
-    while (f.size() > 1 && (f.endsWith(u'/') || f.endsWith(u'\\')))
-        f.chop(1);
-    return f;
+QString percentage(double done) {
+    return QStringLiteral(" %1 %").arg(qRound(std::clamp(done, 0.0, 1.0) * 100));
 }
 
 bool sameFolder(const QString& a, const QString& b) {
-    const QString cleanA = QDir::cleanPath(QDir(withoutTrailingSeparator(a)).absolutePath());
-    const QString cleanB = QDir::cleanPath(QDir(withoutTrailingSeparator(b)).absolutePath());
+    const QString cleanA =
+        QDir::cleanPath(QDir(withoutTrailingSeparator(a.trimmed())).absolutePath());
+    const QString cleanB =
+        QDir::cleanPath(QDir(withoutTrailingSeparator(b.trimmed())).absolutePath());
     if (cleanA.compare(cleanB, Qt::CaseInsensitive) == 0)
         return true;
     const QString canonicalA = QFileInfo(cleanA).canonicalFilePath();
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(cleanB).canonicalFilePath();
 }
 
-bool checkBackupFolder(const QString& folder, int sameFolderMessage, bool mustExist) {
-    const QString f = withoutTrailingSeparator(folder);
-    if (f.isEmpty()) {
+bool isDatabaseFolder(const QString& folder) {
+    return sameFolder(folder, working_database_folder()) || sameFolder(folder, database_path);
+}
+
+int backupFolderProblem(const QString& folder, bool mustExist) {
+    const QString f = withoutTrailingSeparator(folder.trimmed());
+    if (f.isEmpty())
+        return 54;
+    if (isDatabaseFolder(f))
+        return 55;
+    if (mustExist && !QFileInfo(f).isDir())
+        return 69;
+    return 0;
+}
+
+void showBackupFolderProblem(int messageNumber) {
+    switch (messageNumber) {
+    case 54:
         err(QStringLiteral("Vous n'avez pas indiqué de répertoire"), 54);
-        return false;
-    }
-    if (sameFolder(f, database_path)) {
-        err(sameFolderMessage == 56
-                ? QStringLiteral(
-                      "La restauration ne peut pas être située au même endroit que les bases")
-                : QStringLiteral(
-                      "La sauvegarde ne peut pas être copiée au même endroit que les bases"),
-            sameFolderMessage);
-        return false;
-    }
-    if (mustExist && !QFileInfo(f).isDir()) {
+        break;
+    case 55:
+        err(QStringLiteral("La sauvegarde ne peut pas être copiée au même endroit que les bases"),
+            55);
+        break;
+    case 56:
+        err(QStringLiteral("La restauration ne peut pas être située au même endroit que les bases"),
+            56);
+        break;
+    case 69:
         err(QStringLiteral("Le répertoire de destination n'existe pas"), 69);
-        return false;
+        break;
+    default:
+        break;
     }
-    return true;
+}
+
+bool checkBackupFolder(const QString& folder, int sameFolderMessage, bool mustExist) {
+    const int problem = backupFolderProblem(folder, mustExist);
+    if (problem == 0)
+        return true;
+    showBackupFolderProblem(problem == 55 ? sameFolderMessage : problem);
+    return false;
 }
 
 QString lastSaveShown() {
@@ -82,6 +105,15 @@ QString lastSaveFolder() {
     if (value.isEmpty() || value == QLatin1String("None"))
         return path_cur;
     return value;
+}
+
+void rememberLastSave(const QString& idsave, const QString& folder) {
+    registry::WriteBatch once;
+    registry::Key key;
+    if (!key.open(softwareKey, true))
+        return;
+    key.writeString(QStringLiteral("Lastsave"), idsave);
+    key.writeString(QStringLiteral("Lastsavepath"), folder);
 }
 
 void showProgress(QLabel* label, const QString& text) {
@@ -118,14 +150,16 @@ QProgressBar* addStepBar(QWidget* window, QBoxLayout* layout) {
 
 bool showBackupSteps(QLabel* steps, QProgressBar* bar,
                      const std::function<bool(const JobProgress& progress)>& run) {
-    showProgress(steps, inProgress());
-    showProgress(steps,
-                 inProgress() + QLatin1Char('\n') + byLanguage("Base de données", "Database"));
+    const QString database =
+        inProgress() + QLatin1Char('\n') + byLanguage("Base de données", "Database");
+    showProgress(steps, database);
     JobProgress progress;
     progress.serviceLine = [steps](const QString& line) {
         showProgress(steps, inProgress() + QLatin1Char('\n') + line.trimmed());
     };
-    progress.fraction = [steps](double) { showProgress(steps, steps->text()); };
+    progress.fraction = [steps, database](double done) {
+        showProgress(steps, database + percentage(done));
+    };
     if (!run(progress))
         return false;
     showProgress(bar, 1);

@@ -93,6 +93,19 @@ struct RowError {
     QString text;
 };
 
+// A file that cannot be read, with its name.
+RowError fileError(const QString& fileName, const QString& error) {
+    return RowError{QStringLiteral("%1 : %2").arg(fileName, error)};
+}
+
+// A row that cannot be written, with its file and its number counted from 1.
+RowError rowError(const QString& fileName, qint64 row, const fb::Error& e) {
+    return RowError{QStringLiteral("%1, %2 %3 : %4")
+                        .arg(fileName, byLanguage(QStringLiteral("ligne"), QStringLiteral("row")))
+                        .arg(row)
+                        .arg(databaseErrorText(e))};
+}
+
 // Writes the rows of one target table, with one prepared statement.
 class Inserter {
 public:
@@ -121,20 +134,16 @@ void eachRecord(const QString& path, const QString& fileName,
                 const std::function<void(const paradox::Table&)>& row) {
     paradox::Table table;
     if (!table.open(path))
-        throw RowError{QStringLiteral("%1 : %2").arg(fileName, table.errorText())};
+        throw fileError(fileName, table.errorText());
     while (table.next()) {
         try {
             row(table);
         } catch (const fb::Error& e) {
-            throw RowError{
-                QStringLiteral("%1, %2 %3 : %4")
-                    .arg(fileName, byLanguage(QStringLiteral("ligne"), QStringLiteral("row")))
-                    .arg(table.recordNumber() + 1)
-                    .arg(databaseErrorText(e))};
+            throw rowError(fileName, table.recordNumber() + 1, e);
         }
     }
     if (!table.errorText().isEmpty())
-        throw RowError{QStringLiteral("%1 : %2").arg(fileName, table.errorText())};
+        throw fileError(fileName, table.errorText());
 }
 
 QVariant pick(const paradox::Table& t, const char* french, const char* english) {
@@ -313,7 +322,7 @@ void migrateTextList(const QString& path, const TextList& list) {
     QStringList values;
     QString error;
     if (!paradox::readTextList(path, values, &error))
-        throw RowError{QStringLiteral("%1 : %2").arg(fileName, error)};
+        throw fileError(fileName, error);
     const QString table = QString::fromLatin1(list.table);
     const bool regions = table == QLatin1String("VTRO_REGION");
     emptyTable(table);
@@ -326,11 +335,7 @@ void migrateTextList(const QString& path, const TextList& list) {
             else
                 insert.insert({values[i]});
         } catch (const fb::Error& e) {
-            throw RowError{
-                QStringLiteral("%1, %2 %3 : %4")
-                    .arg(fileName, byLanguage(QStringLiteral("ligne"), QStringLiteral("row")))
-                    .arg(i + 1)
-                    .arg(databaseErrorText(e))};
+            throw rowError(fileName, i + 1, e);
         }
     }
 }

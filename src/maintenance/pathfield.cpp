@@ -1,14 +1,11 @@
 #include "pathfield.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
 
 #include "platform/filechooser.h"
-#include "platform/uisink.h"
-#include "platform/windowkit.h"
 
 PathField::PathField(Mode mode, QWidget* parent)
     : QWidget(parent), mode_(mode), edit_(new QLineEdit(this)), browse_(new QToolButton(this)) {
@@ -35,18 +32,9 @@ void PathField::setText(const QString& path) {
 
 void PathField::browse() {
     const QString start = text().trimmed().isEmpty() ? initialFolder : text().trimmed();
-    if (mode_ == Mode::Folder) {
-        // Made apart from the window, so that the window's look stays out of the chooser.
-        QFileDialog dialog(nullptr, browseTitle, start);
-        keepOver(&dialog, this);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return;
-        setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
-        return;
-    }
-    const QString chosen = fileChooser().openFileIn(this, browseTitle, filters, start);
+    const QString chosen = mode_ == Mode::Folder
+                               ? chooseFolder(this, browseTitle, start)
+                               : fileChooser().openFileIn(this, browseTitle, filters, start);
     if (!chosen.isEmpty())
         setText(QDir::toNativeSeparators(chosen));
 }

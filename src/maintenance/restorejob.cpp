@@ -10,27 +10,26 @@
 #include <unistd.h>
 
 #include "base/Uglobale.h"
+#include "base/helpers.h"
+#include "base/vocabulary.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "database/fbclient.h"
 #include "database/schema.h"
 #include "platform/fileops.h"
 
-namespace {
-
 QString besideTheDatabase(const QString& what) {
-    return QDir(database_path)
+    return QDir(working_database_folder())
         .filePath(QStringLiteral(".vintrelo-%1-%2.fdb")
                       .arg(what, QUuid::createUuid().toString(QUuid::Id128)));
 }
 
-struct TemporaryFile {
-    QString path;
-    ~TemporaryFile() {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
+TemporaryFile::~TemporaryFile() {
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+namespace {
 
 RestoreResult failed(const QString& error) {
     return RestoreResult{false, error};
@@ -88,7 +87,9 @@ QString checkCellarDatabase(const QString& path) {
             fb::Statement generator(tr, QStringLiteral("SELECT GEN_ID(") + t.generator +
                                             QStringLiteral(", 0) FROM RDB$DATABASE"));
             if (!generator.fetch())
-                return QStringLiteral("the generator %1 cannot be read").arg(t.generator);
+                return byLanguage(QStringLiteral("le générateur %1 ne peut pas être lu"),
+                                  QStringLiteral("the generator %1 cannot be read"))
+                    .arg(t.generator);
         }
         tr.commit();
         attachment.detach();
@@ -141,22 +142,19 @@ void removeWorkLeftovers() {
     waitForBackgroundRemovals();
     // What a backup or a restore that was killed left beside the database. A file kept aside
     // before a restore is not among them: it may be the only copy of the user's cellar.
-    QDir dir(database_path);
+    QDir dir(working_database_folder());
     for (const QString& name :
          dir.entryList({QStringLiteral(".vintrelo-copy-*"), QStringLiteral(".vintrelo-restore-*"),
                         QStringLiteral(".vintrelo-extract-*")},
-                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString path = dir.filePath(name);
-        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            QDir(path).removeRecursively();
-        else
-            QFile::remove(path);
-    }
+                       QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        DelDir(dir.filePath(name)); // a link itself, never what it points to
 }
 
 RestoreResult replaceDatabase(const QString& source, bool disposable, const JobProgress& progress) {
     if (!QFileInfo(source).isFile())
-        return failed(QStringLiteral("%1 does not exist").arg(source));
+        return failed(
+            byLanguage(QStringLiteral("%1 n'existe pas"), QStringLiteral("%1 does not exist"))
+                .arg(source));
     TemporaryFile fresh{besideTheDatabase(QStringLiteral("restore"))};
     QString error;
     if (looksLikeDatabaseFile(source)) {
@@ -176,7 +174,7 @@ RestoreResult replaceDatabase(const QString& source, bool disposable, const JobP
         return failed(error);
 
     // The swap. The live file is kept aside until the new one has opened.
-    const QString live = database_file_path();
+    const QString live = working_database_file();
     const bool wasOpen = Datamodule1 && Datamodule1->connected();
     try {
         if (wasOpen)

@@ -34,3 +34,17 @@ void removeWorkLeftovers();
 
 // Whether the first bytes of a file are those of a database file (its header page).
 bool looksLikeDatabaseFile(const QString& path);
+
+// A new name for a work file beside the database this run works on, ".vintrelo-<what>-<id>.fdb";
+// removeWorkLeftovers knows those of "copy" and "restore".
+QString besideTheDatabase(const QString& what);
+
+// Removes the file when the object goes, unless its path was cleared first.
+struct TemporaryFile {
+    QString path;
+    TemporaryFile() = default;
+    explicit TemporaryFile(const QString& file) : path(file) {}
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile();
+};

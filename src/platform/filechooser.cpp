@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 
+#include "uisink.h"
 #include "windowkit.h"
 
 namespace {
@@ -55,6 +56,16 @@ FileChooser& fileChooser() {
 
 void setFileChooser(FileChooser* chooser) {
     installed = chooser;
+}
+
+QString chooseFolder(QWidget* over, const QString& title, const QString& start) {
+    QFileDialog dialog(nullptr, title, start);
+    keepOver(&dialog, over);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QStringList filterList(const QString& pipeFilter) {

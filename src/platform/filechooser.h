@@ -37,6 +37,11 @@ FileChooser& fileChooser();
 // Installs a chooser (not owned); nullptr restores the real dialogs.
 void setFileChooser(FileChooser* chooser);
 
+// A folder chosen in the folder dialog, kept over `over` and showing `start` first; empty when
+// cancelled. The dialog is made apart from the window, so that the window's look stays out of
+// it, and runs through execModal (a test answers it through the UiSink).
+QString chooseFolder(QWidget* over, const QString& title, const QString& start);
+
 // A filter written as "description|patterns|description|patterns" (patterns separated by ";")
 // turned into Qt's entries, "description (patterns)". "*.*" becomes "*", which is what it
 // means on every system: any file.

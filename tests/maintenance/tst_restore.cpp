@@ -15,6 +15,7 @@
 #include "cellarfixture.h"
 #include "maintenance/Urestore.h"
 #include "maintenance/backupjob.h"
+#include "maintenance/maintenancecommon.h"
 #include "maintenance/pathfield.h"
 #include "maintenance/restorejob.h"
 #include "platform/inifile.h"
@@ -114,6 +115,50 @@ private slots:
         QVERIFY(restoreFrom(c.target + "/backup.zip"));
         QCOMPARE(entries(database_path),
                  (QStringList{".vintrelo-before-restore-0003.fdb", "vintrelo.fdb"}));
+    }
+
+    // A folder named in the options that holds no database file takes effect at the next
+    // start: until then backups and restores act on the file this run works on, and a backup is
+    // refused in either folder.
+    void newDatabaseFolderWaitsForTheNextStart_data() {
+        QTest::addColumn<bool>("compressed");
+        QTest::newRow("plain") << false;
+        QTest::newRow("compressed") << true;
+    }
+    void newDatabaseFolderWaitsForTheNextStart() {
+        QFETCH(bool, compressed);
+        Cellar c;
+        QVERIFY(c.ready);
+        fillCellar(4);
+        const QStringList before = everyRow();
+        const QString working = Datamodule1->databaseName();
+        const QString home = database_path;
+        // What the options window leaves when the folder it is given has no database file.
+        const QString elsewhere = QDir(c.env.root()).filePath("elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        database_path = elsewhere;
+
+        const BackupResult made = makeBackupSet(c.target, compressed, "backup");
+        QVERIFY2(made.ok, qPrintable(made.error));
+        if (!compressed) {
+            IniFile id;
+            QVERIFY(id.load(c.target + "/Vintrelo.id"));
+            QCOMPARE(id.value("Save", "DatabasePath"), home);
+        }
+        changeTheCellar();
+        QVERIFY(restoreFrom(c.target + (compressed ? "/backup.zip" : "/Vintrelo.id")));
+        QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+        QVERIFY(Datamodule1->connected());
+        QCOMPARE(Datamodule1->databaseName(), working);
+        QCOMPARE(everyRow(), before);
+        QCOMPARE(entries(home), QStringList{"vintrelo.fdb"});
+        QCOMPARE(entries(elsewhere), QStringList());
+
+        for (const QString& folder : {home, elsewhere}) {
+            QVERIFY(!checkBackupFolder(folder, 55));
+            QCOMPARE(c.env.sink.lastWarning(), loadchaine(55, QString()));
+        }
+        QCOMPARE(c.env.sink.warnings.size(), size_t(2));
     }
 
     void answeringNoChangesNothing() {
