@@ -224,23 +224,6 @@ QString comboText(const QComboBox* combo) {
     return combo->currentIndex() >= 0 ? combo->currentText() : QString();
 }
 
-bool guardedCommand(const std::function<void()>& command) {
-    try {
-        command();
-        return true;
-    } catch (const fb::Error& e) {
-        showDatabaseError(e);
-        return false;
-    }
-}
-
-void quietly(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const fb::Error&) {
-    }
-}
-
 namespace {
 
 struct ShownRecord {

@@ -84,12 +84,7 @@ void setComboText(QComboBox* combo, const QString& text);
 // typing gives its text.
 QString comboText(const QComboBox* combo);
 
-// Runs one command of a record window. A database failure (the connection lost under the
-// program, say) is told with the engine's words and the window goes on as it was; false then.
-bool guardedCommand(const std::function<void()>& command);
-// The same for what a window does while it closes, where there is nothing left to tell: the
-// edit is dropped either way, and the whole database is reopened after the window.
-void quietly(const std::function<void()>& step);
+// guardedCommand and quietly (database/Udata.h) run the commands of a record window.
 
 // ---- records shown by the open record windows
 
