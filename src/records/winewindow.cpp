@@ -224,6 +224,14 @@ QString comboText(const QComboBox* combo) {
     return combo->currentIndex() >= 0 ? combo->currentText() : QString();
 }
 
+bool guardedStep(const std::function<void()>& move) {
+    const int shown = indice_tri;
+    if (guardedCommand(move))
+        return true;
+    indice_tri = shown;
+    return false;
+}
+
 namespace {
 
 struct ShownRecord {

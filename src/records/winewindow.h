@@ -86,6 +86,11 @@ QString comboText(const QComboBox* combo);
 
 // guardedCommand and quietly (database/Udata.h) run the commands of a record window.
 
+// Previous or next of a cellar wine window: `move` sets indice_tri to the neighbour and shows it,
+// as one guarded command. When it fails, indice_tri goes back to the wine the window still
+// shows, so that the next save finds the record its fields were read from; false then.
+bool guardedStep(const std::function<void()>& move);
+
 // ---- records shown by the open record windows
 
 // A record window may open another's record (the wine editor the purchase it came from, the

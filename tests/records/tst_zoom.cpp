@@ -198,6 +198,7 @@ private slots:
     void neighbourButtons_data();
     void neighbourButtons();
     void nextSavesThenMoves();
+    void failedMoveKeepsTheWine();
     void checks_data();
     void checks();
     void nullPurchaseDateStaysNull();
@@ -659,6 +660,37 @@ void TestZoom::nextSavesThenMoves() {
     form.LMDShapeButton6Click();
     QCOMPARE(indice_tri, first);
     QCOMPARE(form.fields->Millesime->text(), QStringLiteral("2011"));
+}
+
+// The move to the next wine fails once the key has moved (here the domains can no longer be
+// listed): the window still shows the wine it showed, so its key stays on that wine, and the next
+// save writes into it rather than into its neighbour.
+void TestZoom::failedMoveKeepsTheWine() {
+    TestCellar w;
+    QVERIFY(check_database());
+    // Without a domain, saving the wine does not read the domains.
+    const int third = addWine({{"MILLESIME", "2012"}, {"DOMAINE", QVariant()}});
+    const int fourth = addWine({{"MILLESIME", "2013"}, {"DOMAINE", QVariant()}});
+    Datamodule1->query_livre.open();
+    indice_tri = third;
+    TForm_zoom form;
+    form.show();
+    Datamodule1->execSql(QStringLiteral("ALTER TABLE VTRO_DOMAINE ALTER DOMAINE TO GONE"));
+    Datamodule1->commitIfIdle();
+
+    form.LMDShapeButton7Click();
+    QCOMPARE(w.env.sink.warnings.size(), size_t(1));
+    QVERIFY2(w.env.sink.lastWarning().contains(QStringLiteral("DOMAINE")),
+             qPrintable(w.env.sink.lastWarning()));
+    QVERIFY(form.isVisible());
+    QCOMPARE(indice_tri, third);
+    QCOMPARE(form.fields->Millesime->text(), QStringLiteral("2012"));
+
+    form.fields->Millesime->setText(QStringLiteral("2011"));
+    form.LMDShapeButton1Click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(wineText(third, "MILLESIME"), QStringLiteral("2011"));
+    QCOMPARE(wineText(fourth, "MILLESIME"), QStringLiteral("2013"));
 }
 
 void TestZoom::checks_data() {
