@@ -239,8 +239,8 @@ QString alreadyImportedQuestion(const ImportRecord& earlier) {
                QStringLiteral("This file was already imported on %1 (%2, %3 wine(s) added).\n\n"
                               "Importing it again would add its wines a second time. Do you "
                               "want to import it again?"))
-        .arg(QLocale().toString(earlier.date, QLocale::ShortFormat), earlier.fileName)
-        .arg(earlier.lines);
+        .arg(QLocale().toString(earlier.date, QLocale::ShortFormat), earlier.fileName,
+             QString::number(earlier.lines));
 }
 
 QString summaryText(const ImportSummary& summary) {
