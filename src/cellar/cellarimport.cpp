@@ -134,7 +134,54 @@ QVariant listed(const std::optional<ImportField>& field, const QSet<QString>& li
     return otherwise;
 }
 
-LineResult convertLine(const QString& line, const ReferenceLists& lists) {
+// The formats a purchase date is read in, worked out once for an import: the system's short
+// date format as the export writes it, with one-digit days and months accepted; then ISO 8601,
+// which reads the same everywhere; then the system's own two-digit year.
+struct ImportDateFormats {
+    QLocale locale;
+    QString loose;
+    QString twoDigits;
+
+    explicit ImportDateFormats(const QLocale& from) : locale(from) {
+        static const QRegularExpression twoDigitDay(QStringLiteral("(?<!d)dd(?!d)"));
+        static const QRegularExpression twoDigitMonth(QStringLiteral("(?<!M)MM(?!M)"));
+        static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
+        loose = fileDateFormat(locale);
+        loose.replace(twoDigitDay, QStringLiteral("d")).replace(twoDigitMonth, QStringLiteral("M"));
+        twoDigits = locale.dateFormat(QLocale::ShortFormat);
+        twoDigits.replace(twoDigitDay, QStringLiteral("d"))
+            .replace(twoDigitMonth, QStringLiteral("M"));
+        if (!twoDigits.contains(shortYear))
+            twoDigits = QString(loose).replace(QStringLiteral("yyyy"), QStringLiteral("yy"));
+    }
+};
+
+std::optional<QDate> readImportDate(const QString& field, const ImportDateFormats& formats) {
+    const QString text = field.trimmed();
+    if (text.size() <= 6)
+        return std::nullopt;
+    QDate date = formats.locale.toDate(text, formats.loose);
+    if (!date.isValid())
+        date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid()) {
+        date = formats.locale.toDate(text, formats.twoDigits);
+        if (!date.isValid())
+            return std::nullopt;
+        // A two-digit year falls within 50 years before this year and 49 after it.
+        const int base = QDate::currentDate().year() - 50;
+        int year = base / 100 * 100 + date.year() % 100;
+        if (year < base)
+            year += 100;
+        date = QDate(year, date.month(), date.day());
+    }
+    // A day the database cannot hold (a negative year, say) is as unreadable as no date.
+    if (!fb::isStorableDate(date))
+        return std::nullopt;
+    return date;
+}
+
+LineResult convertLine(const QString& line, const ReferenceLists& lists,
+                       const ImportDateFormats& dates) {
     LineResult result;
     const ImportFields f = readImportFields(line);
     if (!f[0] || !lists.colours.contains(folded(f[0]->text))) {
@@ -157,7 +204,7 @@ LineResult convertLine(const QString& line, const ReferenceLists& lists) {
     const auto unchanged = [](const std::optional<ImportField>& field) {
         return field ? textOrNull(field->text) : QVariant();
     };
-    const std::optional<QDate> bought = f[10] ? importDate(f[10]->text) : std::nullopt;
+    const std::optional<QDate> bought = f[10] ? readImportDate(f[10]->text, dates) : std::nullopt;
 
     result.values = {colour,
                      country,
@@ -198,11 +245,16 @@ LineResult convertLine(const QString& line, const ReferenceLists& lists) {
     return result;
 }
 
-QString afferreur(int line, const LineResult& refused) {
+// "Error line 3": how a message about one line of the file starts.
+QString lineHeading(int line) {
     return byLanguage(QStringLiteral("Erreur ligne "), QStringLiteral("Error line ")) +
-           QString::number(line) + QStringLiteral(" position ") +
-           QString::number(refused.position) + QStringLiteral("\n\n") + refused.text +
-           QStringLiteral(" (") + refused.reason + QLatin1Char(')');
+           QString::number(line);
+}
+
+QString afferreur(int line, const LineResult& refused) {
+    return lineHeading(line) + QStringLiteral(" position ") + QString::number(refused.position) +
+           QStringLiteral("\n\n") + refused.text + QStringLiteral(" (") + refused.reason +
+           QLatin1Char(')');
 }
 
 // From this refusal of an import on, each box offers to show no more of them.
@@ -239,8 +291,8 @@ QString alreadyImportedQuestion(const ImportRecord& earlier) {
                QStringLiteral("This file was already imported on %1 (%2, %3 wine(s) added).\n\n"
                               "Importing it again would add its wines a second time. Do you "
                               "want to import it again?"))
-        .arg(QLocale().toString(earlier.date, QLocale::ShortFormat), earlier.fileName)
-        .arg(earlier.lines);
+        .arg(QLocale().toString(earlier.date, QLocale::ShortFormat), earlier.fileName,
+             QString::number(earlier.lines));
 }
 
 QString summaryText(const ImportSummary& summary) {
@@ -317,40 +369,7 @@ ImportText decodeImportText(const QByteArray& bytes) {
 }
 
 std::optional<QDate> importDate(const QString& field, const QLocale& locale) {
-    const QString text = field.trimmed();
-    if (text.size() <= 6)
-        return std::nullopt;
-    // The system's short date format as the export writes it, with one-digit days and months
-    // accepted; then ISO 8601, which reads the same everywhere; then the system's own
-    // two-digit year.
-    static const QRegularExpression twoDigitDay(QStringLiteral("(?<!d)dd(?!d)"));
-    static const QRegularExpression twoDigitMonth(QStringLiteral("(?<!M)MM(?!M)"));
-    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
-    QString loose = fileDateFormat(locale);
-    loose.replace(twoDigitDay, QStringLiteral("d")).replace(twoDigitMonth, QStringLiteral("M"));
-    QDate date = locale.toDate(text, loose);
-    if (!date.isValid())
-        date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid()) {
-        QString twoDigits = locale.dateFormat(QLocale::ShortFormat);
-        twoDigits.replace(twoDigitDay, QStringLiteral("d"))
-            .replace(twoDigitMonth, QStringLiteral("M"));
-        if (!twoDigits.contains(shortYear))
-            twoDigits = QString(loose).replace(QStringLiteral("yyyy"), QStringLiteral("yy"));
-        date = locale.toDate(text, twoDigits);
-        if (!date.isValid())
-            return std::nullopt;
-        // A two-digit year falls within 50 years before this year and 49 after it.
-        const int base = QDate::currentDate().year() - 50;
-        int year = base / 100 * 100 + date.year() % 100;
-        if (year < base)
-            year += 100;
-        date = QDate(year, date.month(), date.day());
-    }
-    // A day the database cannot hold (a negative year, say) is as unreadable as no date.
-    if (!fb::isStorableDate(date))
-        return std::nullopt;
-    return date;
+    return readImportDate(field, ImportDateFormats(locale));
 }
 
 ImportSummary importfile(const QString& path) {
@@ -450,12 +469,13 @@ ImportSummary importfile(const QString& path) {
     int failedLine = 0;
     try {
         const ReferenceLists lists = loadReferenceLists(dm);
+        const ImportDateFormats dates{QLocale()};
         ActionScope action(dm);
         QString fileError;
         {
             fb::Statement insert(dm.transaction(), insert_sql);
             for (qsizetype i = 0; i < text.lines.size() && fileError.isEmpty(); ++i) {
-                const LineResult result = convertLine(text.lines[i], lists);
+                const LineResult result = convertLine(text.lines[i], lists, dates);
                 if (result.accepted) {
                     failedLine = static_cast<int>(i) + 1;
                     insert.bindAll(result.values);
@@ -479,10 +499,7 @@ ImportSummary importfile(const QString& path) {
         busy.release();
         summary.accepted = 0;
         const QString where =
-            failedLine > 0
-                ? byLanguage(QStringLiteral("Erreur ligne "), QStringLiteral("Error line ")) +
-                      QString::number(failedLine) + QStringLiteral("\n\n")
-                : QString();
+            failedLine > 0 ? lineHeading(failedLine) + QStringLiteral("\n\n") : QString();
         err(where + databaseErrorText(e) + QStringLiteral("\n\n") +
                 byLanguage(QStringLiteral("Rien n'a été importé."),
                            QStringLiteral("Nothing was imported.")),

@@ -305,3 +305,20 @@ QString databaseErrorText(const fb::Error& error) {
 void showDatabaseError(const fb::Error& error) {
     err(databaseErrorText(error), 0);
 }
+
+bool guardedCommand(const std::function<void()>& command) {
+    try {
+        command();
+        return true;
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+        return false;
+    }
+}
+
+void quietly(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const fb::Error&) {
+    }
+}

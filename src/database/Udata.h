@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -130,3 +131,9 @@ QString pictureExtension(int kind);
 QString databaseErrorText(const fb::Error& error);
 // Shows it through err().
 void showDatabaseError(const fb::Error& error);
+// Runs one command of a window. A database failure (the connection lost under the program, say)
+// is told with the engine's words and the window goes on as it was; false then.
+bool guardedCommand(const std::function<void()>& command);
+// The same for what a window does while it closes, where there is nothing left to tell: the
+// edit is dropped either way, and the whole database is reopened after the window.
+void quietly(const std::function<void()>& step);

@@ -21,10 +21,17 @@ QStringList nonEmptyLines(const QString& memo) {
     return lines;
 }
 
-QString joinLines(const QStringList& lines) {
+// The lines (QString or QStringView), each ended by CR LF, in one allocation.
+template <typename Lines> QString joinLines(const Lines& lines) {
+    qsizetype size = 0;
+    for (const auto& line : lines)
+        size += line.size() + crlf.size();
     QString memo;
-    for (const QString& line : lines)
-        memo += line + crlf;
+    memo.reserve(size);
+    for (const auto& line : lines) {
+        memo += line;
+        memo += crlf;
+    }
     return memo;
 }
 
@@ -169,16 +176,7 @@ QString mergeVintageMemo(const QString& user, const QString& reference) {
         return user;
     std::stable_sort(lines.begin(), lines.end(),
                      [&](QStringView a, QStringView b) { return year(a) > year(b); });
-    qsizetype size = 0;
-    for (QStringView line : std::as_const(lines))
-        size += line.size() + crlf.size();
-    QString memo;
-    memo.reserve(size);
-    for (QStringView line : std::as_const(lines)) {
-        memo += line;
-        memo += crlf;
-    }
-    return memo;
+    return joinLines(lines);
 }
 
 QString mergeDishMemo(const QString& user, const QString& reference) {

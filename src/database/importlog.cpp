@@ -38,8 +38,6 @@ void prepareImportLog(TDatamodule1& module) {
 }
 
 std::optional<ImportRecord> findImport(TDatamodule1& module, const QString& digest) {
-    if (!logExists(module))
-        return std::nullopt;
     std::optional<ImportRecord> found;
     {
         fb::Statement st(module.transaction(),

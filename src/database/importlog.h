@@ -20,11 +20,13 @@ struct ImportRecord {
     int lines = 0; // wines added
 };
 
+// The table that holds the records is made the first time, in a transaction of its own: call
+// prepareImportLog() before findImport() and before the import's action begins. Throws
+// fb::Error.
+void prepareImportLog(TDatamodule1& module);
+
 // The last import of a file with that digest, when there was one. Throws fb::Error.
 std::optional<ImportRecord> findImport(TDatamodule1& module, const QString& digest);
 
-// Records an import in the transaction under way (the import's own action). The table that
-// holds the record is made the first time, in a transaction of its own, so call
-// prepareImportLog() before the action begins. Throws fb::Error.
-void prepareImportLog(TDatamodule1& module);
+// Records an import in the transaction under way (the import's own action). Throws fb::Error.
 void recordImport(TDatamodule1& module, const QString& digest, const ImportRecord& record);

@@ -131,6 +131,11 @@ ExportRows exportRows(TDatamodule1& module, const ExportDescription& description
 }
 
 QString exportField(const ExportColumn& column, const QVariant& value) {
+    return exportField(column, value, ExportDateFormat{});
+}
+
+QString exportField(const ExportColumn& column, const QVariant& value,
+                    const ExportDateFormat& dates) {
     switch (column.rule) {
     case ExportRule::Trimmed:
         return value.toString().trimmed();
@@ -150,7 +155,7 @@ QString exportField(const ExportColumn& column, const QVariant& value) {
         return isEmptyValue(value) ? QString() : numberText(value.toDouble());
     case ExportRule::Date: {
         const QDate date = isEmptyValue(value) ? QDate(1899, 12, 30) : value.toDate();
-        return QLocale().toString(date, fileDateFormat());
+        return dates.locale.toString(date, dates.format);
     }
     case ExportRule::Custom:
         return customText(column, value);
@@ -175,10 +180,11 @@ QString exportCellText(const ExportColumn& column, const QVariant& value) {
 
 QByteArray exportText(const ExportDescription& description, const ExportRows& rows) {
     QString text;
+    const ExportDateFormat dates;
     for (const QVariantList& row : rows) {
         for (size_t c = 0; c < description.columns.size(); ++c) {
             const ExportColumn& column = description.columns[c];
-            text += exportField(column, row.value(static_cast<qsizetype>(c)));
+            text += exportField(column, row.value(static_cast<qsizetype>(c)), dates);
             if (column.semicolon)
                 text += QLatin1Char(';');
         }

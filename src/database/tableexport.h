@@ -69,8 +69,16 @@ QString controle_virgule(const QString& text);
 // Every record of the table in key order, whatever any window shows. Throws fb::Error.
 ExportRows exportRows(TDatamodule1& module, const ExportDescription& description);
 
+// The locale in force and its file date format, worked out once for all the dates of an export.
+struct ExportDateFormat {
+    QLocale locale;
+    QString format = fileDateFormat(locale);
+};
+
 // One field as the text form writes it (without its ";"), and as a text cell holds it.
 QString exportField(const ExportColumn& column, const QVariant& value);
+QString exportField(const ExportColumn& column, const QVariant& value,
+                    const ExportDateFormat& dates);
 QString exportCellText(const ExportColumn& column, const QVariant& value);
 
 // The bytes of the text file.

@@ -538,11 +538,7 @@ void TForm_zoomcasier::redraw() {
 
 bool TForm_zoomcasier::moveHeld(const std::function<MoveOutcome()>& move) {
     MoveOutcome outcome = MoveOutcome::Stale;
-    try {
-        outcome = move();
-    } catch (const fb::Error& e) {
-        showDatabaseError(e);
-    }
+    guardedCommand([&] { outcome = move(); });
     if (outcome != MoveOutcome::Done) {
         redraw();
         return false;

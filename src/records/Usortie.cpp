@@ -516,15 +516,11 @@ void TForm_exit::LMDShapeButton5Click() {
 }
 
 void TForm_exit::step(int delta) {
-    const int shown = indice_tri;
-    const bool moved = guardedCommand([&] {
+    guardedStep([&] {
         cancelConsumption();
         indice_tri = stepInCellarBook(indice_tri, delta);
         affiche_vin();
     });
-    // The window still shows the wine it showed: it is the one handed back.
-    if (!moved)
-        indice_tri = shown;
 }
 
 void TForm_exit::LMDShapeButton6Click() {

@@ -229,13 +229,16 @@ void TForm_zoom::LMDShapeButton5Click() {
 void TForm_zoom::step(int delta) {
     if (!validate() || !enregistrement_vin())
         return;
-    guardedCommand([&] {
+    const bool moved = guardedStep([&] {
         indice_tri = stepInCellarBook(indice_tri, delta);
         fields->rempli_domaine();
         affiche_vin();
         fields->rempli_appel();
         fields->Rempli_combo();
     });
+    // The window still shows the wine it showed: it is the one other windows must leave alone.
+    if (!moved)
+        setShownRecord(this, Datamodule1->base_cave.tableName(), indice_tri);
 }
 
 void TForm_zoom::LMDShapeButton6Click() {

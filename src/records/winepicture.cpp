@@ -94,6 +94,10 @@ void removeViewedPictures() {
     viewedPictures().clear();
 }
 
+namespace {
+
+// Whether JPEG bytes run to their end-of-image marker: a file cut short still decodes, into a
+// grey band, so it has to be checked apart. Bytes that are not JPEG count as whole.
 bool jpegIsWhole(const QByteArray& bytes) {
     const auto at = [&bytes](qsizetype i) { return static_cast<unsigned char>(bytes.at(i)); };
     const qsizetype size = bytes.size();
@@ -133,6 +137,8 @@ bool jpegIsWhole(const QByteArray& bytes) {
     }
     return false;
 }
+
+} // namespace
 
 QString writePictureToTempFile(const QByteArray& stored) {
     const QString extension = pictureExtension(GetGraphicType(stored));

@@ -35,9 +35,6 @@ QByteArray pictureForStorage(const QImage& image, const QByteArray& original = {
 QString writePictureToTempFile(const QByteArray& stored);
 // Removes every file written above (done by itself when the program ends).
 void removeViewedPictures();
-// Whether JPEG bytes run to their end-of-image marker: a file cut short still decodes, into a
-// grey band, so it has to be checked apart. Bytes that are not JPEG count as whole.
-bool jpegIsWhole(const QByteArray& bytes);
 // The picture file dialog's filter: every format this platform can read.
 QStringList pictureFileFilters();
 

@@ -134,12 +134,14 @@ void setupList(HeaderList* list, const QString& titles, const QList<int>& widths
         list->setStyleSheet(QStringLiteral("QTreeView::item { height: %1px; }").arg(scale(16)));
 }
 
-} // namespace
-
+// The cells of a rack line of the lists: cellar, rack, row, column, level, the row in letters
+// when the option asks for them. Names are kept whole, whatever they hold (a "|" too).
 QStringList rackListCells(const QString& cellar, const QString& rack, int row, int col, int level) {
     return {cellar.trimmed(), rack.trimmed(), ligne_aa(deuxcar(QString::number(row))),
             deuxcar(QString::number(col)), deuxcar(QString::number(level))};
 }
+
+} // namespace
 
 bool setSlotState(const QString& cellar, const QString& rack, Cell cell, CellState state) {
     FbTable& racks = Datamodule1->base_location;

@@ -94,10 +94,6 @@ private:
     bool emptyStockCountsAsZero_;
 };
 
-// The cells of a rack line of the lists: cellar, rack, row, column, level, the row in letters
-// when the option asks for them. Names are kept whole, whatever they hold (a "|" too).
-QStringList rackListCells(const QString& cellar, const QString& rack, int row, int col, int level);
-
 // Sets one slot of the rack (cellar, rack) to the state and writes the rack's row through
 // base_location; false, with nothing written, when the rack or the slot no longer exists.
 bool setSlotState(const QString& cellar, const QString& rack, placement::Cell cell,

@@ -224,21 +224,12 @@ QString comboText(const QComboBox* combo) {
     return combo->currentIndex() >= 0 ? combo->currentText() : QString();
 }
 
-bool guardedCommand(const std::function<void()>& command) {
-    try {
-        command();
+bool guardedStep(const std::function<void()>& move) {
+    const int shown = indice_tri;
+    if (guardedCommand(move))
         return true;
-    } catch (const fb::Error& e) {
-        showDatabaseError(e);
-        return false;
-    }
-}
-
-void quietly(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const fb::Error&) {
-    }
+    indice_tri = shown;
+    return false;
 }
 
 namespace {

@@ -84,12 +84,12 @@ void setComboText(QComboBox* combo, const QString& text);
 // typing gives its text.
 QString comboText(const QComboBox* combo);
 
-// Runs one command of a record window. A database failure (the connection lost under the
-// program, say) is told with the engine's words and the window goes on as it was; false then.
-bool guardedCommand(const std::function<void()>& command);
-// The same for what a window does while it closes, where there is nothing left to tell: the
-// edit is dropped either way, and the whole database is reopened after the window.
-void quietly(const std::function<void()>& step);
+// guardedCommand and quietly (database/Udata.h) run the commands of a record window.
+
+// Previous or next of a cellar wine window: `move` sets indice_tri to the neighbour and shows it,
+// as one guarded command. When it fails, indice_tri goes back to the wine the window still
+// shows, so that the next save finds the record its fields were read from; false then.
+bool guardedStep(const std::function<void()>& move);
 
 // ---- records shown by the open record windows
 

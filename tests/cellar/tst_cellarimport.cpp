@@ -119,6 +119,7 @@ private slots:
     void datesFollowTheSystemFormat_data();
     void datesFollowTheSystemFormat();
     void engineRefusalNamesTheLine();
+    void fileImportedBeforeACrashIsAskedAbout_data();
     void fileImportedBeforeACrashIsAskedAbout();
     void unusableImportLogDoesNotBlockImports();
     void rejectedLinesKeepTheirOwnFile();
@@ -406,16 +407,24 @@ void TestCellarImport::engineRefusalNamesTheLine() {
 
 // The program ended after the import's commit and before the file was renamed: the file is
 // still there under its name, and the database knows its wines are in.
+// The file's name is shown as it is, whatever it holds.
+void TestCellarImport::fileImportedBeforeACrashIsAskedAbout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << "cave.txt";
+    QTest::newRow("name holding %2") << "cave %2.txt";
+}
+
 void TestCellarImport::fileImportedBeforeACrashIsAskedAbout() {
+    QFETCH(QString, name);
     Fixture fx;
     QVERIFY(fx.ready);
     const QByteArray original = sample + "\r\nBlanc;\r\n";
-    const QString path = fx.write(QStringLiteral("cave.txt"), original);
+    const QString path = fx.write(name, original);
     QVERIFY(fx.import(path));
     QCOMPARE(wines().size(), 2);
     QVERIFY(fx.env.sink.questions.empty());
     QVERIFY(QFile::remove(fx.file(QStringLiteral("Import.sav"))));
-    fx.write(QStringLiteral("cave.txt"), original);
+    fx.write(name, original);
 
     fx.env.sink.answers = {false};
     QVERIFY(!fx.import(path));
@@ -423,7 +432,8 @@ void TestCellarImport::fileImportedBeforeACrashIsAskedAbout() {
     const QString question = fx.env.sink.questions.front();
     QVERIFY2(question.startsWith(QStringLiteral("Ce fichier a déjà été importé le ") +
                                  QLocale().toString(QDate::currentDate(), QLocale::ShortFormat) +
-                                 QStringLiteral(" (cave.txt, 2 vin(s) ajouté(s))")),
+                                 QStringLiteral(" (") + name +
+                                 QStringLiteral(", 2 vin(s) ajouté(s))")),
              qPrintable(question));
     QCOMPARE(wines().size(), 2);
     QCOMPARE(contents(path), original);

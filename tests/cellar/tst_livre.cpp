@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 
@@ -995,22 +996,21 @@ void TestLivre::typingNarrowsLikeAFullPass() {
 // The grid writes its prices as the wine editor and the totals do, in the user's locale.
 void TestLivre::pricesFollowTheLocale_data() {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("price");
-    QTest::newRow("French") << "fr_FR"
-                            << "38,00";
-    QTest::newRow("American") << "en_US"
-                              << "38.00";
-    QTest::newRow("German, thousands") << "de_DE"
-                                       << "1.245,50";
+    QTest::newRow("French") << "fr_FR" << 38.0 << "38,00";
+    QTest::newRow("American") << "en_US" << 38.0 << "38.00";
+    QTest::newRow("German, thousands") << "de_DE" << 1245.5 << "1.245,50";
 }
 
 void TestLivre::pricesFollowTheLocale() {
     QFETCH(QString, locale);
+    QFETCH(double, stored);
     QFETCH(QString, price);
     Cellar c;
     QVERIFY(c.ok);
     QLocale::setDefault(QLocale(locale));
-    addWine({{"COULEUR", "Rouge"}, {"PRIX_ACHAT", price == "1.245,50" ? 1245.5 : 38.0}});
+    addWine({{"COULEUR", "Rouge"}, {"PRIX_ACHAT", stored}});
     TForm_livre w;
     QHeaderView* header = w.liste_vins->view()->horizontalHeader();
     QString shownPrice;
@@ -1045,6 +1045,8 @@ void TestLivre::pictureButtonsSayWhatTheyDo() {
     anglais = language;
     affiche_aide = false;
     QLocale::setDefault(QLocale(language ? QStringLiteral("en_GB") : QStringLiteral("fr_FR")));
+    // A failing check leaves the case at once: the later cases still find the system's locale.
+    const auto systemLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
     addWine({{"COULEUR", "Rouge"},
              {"REGION", "Bordeaux"},
              {"APPELLATION", "Pauillac"},
@@ -1069,7 +1071,6 @@ void TestLivre::pictureButtonsSayWhatTheyDo() {
         QCoreApplication::sendEvent(buttons[i], &leave);
         QCOMPARE(w.hintLine->text(), QString());
     }
-    QLocale::setDefault(QLocale::system());
 }
 
 // The current row moves without marking (Ctrl and an arrow key): the wine deleted is the one

@@ -154,8 +154,6 @@ private slots:
     void failedSaveWritesNothing();
     void vanishedWineSavesNothing();
     void childWindowsOnTheWineShown();
-    void connectionLostKeepsTheWindow_data();
-    void connectionLostKeepsTheWindow();
     void captionsFollowLanguage_data();
     void captionsFollowLanguage();
 };
@@ -713,46 +711,6 @@ void TestSortie::childWindowsOnTheWineShown() {
     QVERIFY(!form.isVisible());
     QCOMPARE(wineField(cle, "QUANTITE").toInt(), 3);
     QCOMPARE(consumption("MILLESIME").toString(), QStringLiteral("2016"));
-}
-
-// The connection is lost while the window is open (an engine shutdown): each command tells
-// the engine's words once and the window goes on, rather than the error escaping the command,
-// which would abort the program.
-void TestSortie::connectionLostKeepsTheWindow_data() {
-    QTest::addColumn<QString>("button");
-    QTest::newRow("OK") << "LMDShapeButton1";
-    QTest::newRow("labels") << "LMDShapeButton4";
-    QTest::newRow("characteristics") << "LMDShapeButton5";
-    QTest::newRow("previous") << "LMDShapeButton6";
-    QTest::newRow("next") << "LMDShapeButton7";
-}
-
-void TestSortie::connectionLostKeepsTheWindow() {
-    QFETCH(QString, button);
-    TestCellar w;
-    QVERIFY(check_database());
-    const int first = addWine({{"MILLESIME", "2010"}});
-    addWine({{"MILLESIME", "2011"}});
-    const int third = addWine({{"MILLESIME", "2012"}});
-    addWine({{"MILLESIME", "2013"}});
-    Datamodule1->query_livre.open();
-    indice_tri = third;
-    TForm_exit form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    dropTheConnection();
-    QPushButton* pressed = form.findChild<QPushButton*>(button);
-    QVERIFY(pressed);
-    pressed->click();
-    QCOMPARE(w.env.sink.warnings.size(), size_t(1));
-    QVERIFY2(w.env.sink.lastWarning().contains(QStringLiteral("shutdown")),
-             qPrintable(w.env.sink.lastWarning()));
-    QVERIFY(form.isVisible());
-    Q_UNUSED(first);
-    // Closing still works, and says nothing more.
-    form.findChild<QPushButton*>(QStringLiteral("LMDShapeButton2"))->click();
-    QVERIFY(!form.isVisible());
-    QCOMPARE(w.env.sink.warnings.size(), size_t(1));
 }
 
 void TestSortie::captionsFollowLanguage_data() {

@@ -1,7 +1,7 @@
 // The wine record editor, driven as a user drives it, on a real database: the advice and the
 // apogee rule, the history, placing and taking back bottles, saving (slots, reference additions,
-// removal at stock 0, all or nothing), previous and next, the picture, the child windows and
-// the column widths.
+// removal at stock 0, all or nothing), previous and next, the picture, the child windows, the
+// column widths, and a connection lost under it or under the take-out window.
 #include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTest>
+#include <memory>
 
 #include "base/Uglobale.h"
 #include "base/vocabulary.h"
@@ -28,6 +29,7 @@
 #include "platform/headerlist.h"
 #include "platform/registry.h"
 #include "records/Ucaract.h"
+#include "records/Usortie.h"
 #include "records/Usticker.h"
 #include "records/Uzoom.h"
 #include "records/winefields.h"
@@ -198,6 +200,7 @@ private slots:
     void neighbourButtons_data();
     void neighbourButtons();
     void nextSavesThenMoves();
+    void failedMoveKeepsTheWine();
     void checks_data();
     void checks();
     void nullPurchaseDateStaysNull();
@@ -661,6 +664,37 @@ void TestZoom::nextSavesThenMoves() {
     QCOMPARE(form.fields->Millesime->text(), QStringLiteral("2011"));
 }
 
+// The move to the next wine fails once the key has moved (here the domains can no longer be
+// listed): the window still shows the wine it showed, so its key stays on that wine, and the next
+// save writes into it rather than into its neighbour.
+void TestZoom::failedMoveKeepsTheWine() {
+    TestCellar w;
+    QVERIFY(check_database());
+    // Without a domain, saving the wine does not read the domains.
+    const int third = addWine({{"MILLESIME", "2012"}, {"DOMAINE", QVariant()}});
+    const int fourth = addWine({{"MILLESIME", "2013"}, {"DOMAINE", QVariant()}});
+    Datamodule1->query_livre.open();
+    indice_tri = third;
+    TForm_zoom form;
+    form.show();
+    Datamodule1->execSql(QStringLiteral("ALTER TABLE VTRO_DOMAINE ALTER DOMAINE TO GONE"));
+    Datamodule1->commitIfIdle();
+
+    form.LMDShapeButton7Click();
+    QCOMPARE(w.env.sink.warnings.size(), size_t(1));
+    QVERIFY2(w.env.sink.lastWarning().contains(QStringLiteral("DOMAINE")),
+             qPrintable(w.env.sink.lastWarning()));
+    QVERIFY(form.isVisible());
+    QCOMPARE(indice_tri, third);
+    QCOMPARE(form.fields->Millesime->text(), QStringLiteral("2012"));
+
+    form.fields->Millesime->setText(QStringLiteral("2011"));
+    form.LMDShapeButton1Click();
+    QVERIFY(!form.isVisible());
+    QCOMPARE(wineText(third, "MILLESIME"), QStringLiteral("2011"));
+    QCOMPARE(wineText(fourth, "MILLESIME"), QStringLiteral("2013"));
+}
+
 void TestZoom::checks_data() {
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QString>("vintage");
@@ -1082,43 +1116,52 @@ void TestZoom::widthsSavedByOkOnly() {
     QCOMPARE(form.place->liste_location->columnWidth(1), 140);
 }
 
-// The connection is lost while the window is open (an engine shutdown): each command tells
-// the engine's words once and the window goes on, rather than the error escaping the command,
-// which would abort the program.
+// The connection is lost while a cellar wine window is open (an engine shutdown), in the wine
+// editor and in the take-out window: each command tells the engine's words once and the window
+// goes on, rather than the error escaping the command, which would abort the program.
 void TestZoom::connectionLostKeepsTheWindow_data() {
+    QTest::addColumn<QString>("window"); // "zoom" or "take-out"
     QTest::addColumn<QString>("button");
-    QTest::newRow("OK") << "LMDShapeButton1";
-    QTest::newRow("labels") << "LMDShapeButton4";
-    QTest::newRow("characteristics") << "LMDShapeButton5";
-    QTest::newRow("previous") << "LMDShapeButton6";
-    QTest::newRow("next") << "LMDShapeButton7";
+    for (const char* window : {"zoom", "take-out"}) {
+        const QList<std::pair<const char*, QString>> buttons{{"OK", "LMDShapeButton1"},
+                                                             {"labels", "LMDShapeButton4"},
+                                                             {"characteristics", "LMDShapeButton5"},
+                                                             {"previous", "LMDShapeButton6"},
+                                                             {"next", "LMDShapeButton7"}};
+        for (const auto& [name, button] : buttons)
+            QTest::addRow("%s %s", window, name) << QString::fromLatin1(window) << button;
+    }
 }
 
 void TestZoom::connectionLostKeepsTheWindow() {
+    QFETCH(QString, window);
     QFETCH(QString, button);
     TestCellar w;
     QVERIFY(check_database());
-    const int first = addWine({{"MILLESIME", "2010"}});
+    addWine({{"MILLESIME", "2010"}});
     addWine({{"MILLESIME", "2011"}});
     const int third = addWine({{"MILLESIME", "2012"}});
     addWine({{"MILLESIME", "2013"}});
     Datamodule1->query_livre.open();
     indice_tri = third;
-    TForm_zoom form;
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    std::unique_ptr<QDialog> form;
+    if (window == QLatin1String("zoom"))
+        form = std::make_unique<TForm_zoom>();
+    else
+        form = std::make_unique<TForm_exit>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     dropTheConnection();
-    QPushButton* pressed = form.findChild<QPushButton*>(button);
+    QPushButton* pressed = form->findChild<QPushButton*>(button);
     QVERIFY(pressed);
     pressed->click();
     QCOMPARE(w.env.sink.warnings.size(), size_t(1));
     QVERIFY2(w.env.sink.lastWarning().contains(QStringLiteral("shutdown")),
              qPrintable(w.env.sink.lastWarning()));
-    QVERIFY(form.isVisible());
-    Q_UNUSED(first);
+    QVERIFY(form->isVisible());
     // Closing still works, and says nothing more.
-    form.findChild<QPushButton*>(QStringLiteral("LMDShapeButton2"))->click();
-    QVERIFY(!form.isVisible());
+    form->findChild<QPushButton*>(QStringLiteral("LMDShapeButton2"))->click();
+    QVERIFY(!form->isVisible());
     QCOMPARE(w.env.sink.warnings.size(), size_t(1));
 }
 
