@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include "base/Uglobale.h"
@@ -387,11 +388,18 @@ void WineFields::rempli_appel() {
     appellations_.setParams(params);
     appellations_.open();
 
+    // A name stands once however many colours it has.
     QStringList names;
+    QSet<QString> seen;
     for (int r = 0; r < appellations_.recordCount(); ++r) {
         const QVariant v = appellations_.valueAt(r, 0);
-        if (!v.isNull() && !names.contains(v.toString()))
-            names << v.toString();
+        if (v.isNull())
+            continue;
+        const QString name = v.toString();
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            names << name;
+        }
     }
     if (!select_touteappel->isChecked())
         names << lib_autre_appel[anglais];

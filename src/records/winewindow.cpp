@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <algorithm>
+#include <vector>
 
 #include "Ucaract.h"
 #include "Usticker.h"
@@ -185,8 +186,19 @@ QStringList distinctTexts(const QString& sql, const QVariantList& params) {
 }
 
 void sortNames(QStringList& names) {
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return compareNames(a, b) < 0; });
+    // Each name is folded once rather than at every comparison: the order of compareNames, for
+    // a fraction of the work on the thousands of names of a full reference list.
+    std::vector<std::pair<QString, QString>> keyed;
+    keyed.reserve(size_t(names.size()));
+    for (QString& name : names)
+        keyed.emplace_back(name.toCaseFolded(), std::move(name));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const int c = QString::localeAwareCompare(a.first, b.first);
+        return c != 0 ? c < 0 : QString::compare(a.second, b.second) < 0;
+    });
+    names.clear();
+    for (auto& [folded, name] : keyed)
+        names << std::move(name);
 }
 
 void addSorted(QComboBox* combo, const QString& name) {
