@@ -1122,14 +1122,14 @@ void TestZoom::widthsSavedByOkOnly() {
 void TestZoom::connectionLostKeepsTheWindow_data() {
     QTest::addColumn<QString>("window"); // "zoom" or "take-out"
     QTest::addColumn<QString>("button");
-    for (const char* window : {"zoom", "take-out"}) {
+    for (const QByteArray& window : {QByteArrayLiteral("zoom"), QByteArrayLiteral("take-out")}) {
         const QList<std::pair<const char*, QString>> buttons{{"OK", "LMDShapeButton1"},
                                                              {"labels", "LMDShapeButton4"},
                                                              {"characteristics", "LMDShapeButton5"},
                                                              {"previous", "LMDShapeButton6"},
                                                              {"next", "LMDShapeButton7"}};
         for (const auto& [name, button] : buttons)
-            QTest::addRow("%s %s", window, name) << QString::fromLatin1(window) << button;
+            QTest::newRow(window + ' ' + name) << QString::fromLatin1(window) << button;
     }
 }
 

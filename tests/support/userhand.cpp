@@ -1,0 +1,295 @@
+#include "userhand.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QListView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QWidget>
+
+namespace userhand {
+
+namespace {
+
+bool refuse(const QString& why) {
+    qWarning("user hand: %s", qPrintable(why));
+    return false;
+}
+
+QString nameOf(const QWidget* w) {
+    if (!w)
+        return QStringLiteral("(none)");
+    const QString name = w->objectName();
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QString::fromLatin1(w->metaObject()->className()),
+             name.isEmpty() ? QStringLiteral("unnamed") : name);
+}
+
+// The point is on screen inside every ancestor's visible area, up to the window.
+bool pointVisible(const QWidget* widget, const QPoint& local) {
+    const QWidget* w = widget;
+    QPoint p = local;
+    while (w) {
+        if (!w->rect().contains(p))
+            return false;
+        if (w->isWindow())
+            return true;
+        p = w->mapToParent(p);
+        w = w->parentWidget();
+    }
+    return true;
+}
+
+void settle() {
+    QApplication::processEvents();
+}
+
+} // namespace
+
+bool showWindow(QWidget* window) {
+    if (!window)
+        return refuse(QStringLiteral("no window"));
+    QWidget* top = window->window();
+    if (!top->isVisible())
+        top->show();
+    if (!QTest::qWaitForWindowExposed(top))
+        return refuse(QStringLiteral("%1 was not exposed").arg(nameOf(top)));
+    top->activateWindow();
+    settle();
+    return true;
+}
+
+bool reachable(const QWidget* widget, QString* why) {
+    QString reason;
+    if (!widget)
+        reason = QStringLiteral("no control");
+    else if (!widget->isVisible())
+        reason = QStringLiteral("%1 is not visible").arg(nameOf(widget));
+    else if (!widget->isEnabled())
+        reason = QStringLiteral("%1 is disabled").arg(nameOf(widget));
+    else if (!pointVisible(widget, widget->rect().center()))
+        reason = QStringLiteral("%1 lies outside its window or a panel's visible area")
+                     .arg(nameOf(widget));
+    if (why)
+        *why = reason;
+    return reason.isEmpty();
+}
+
+bool click(QWidget* widget, Qt::KeyboardModifiers modifiers) {
+    QString why;
+    if (!reachable(widget, &why))
+        return refuse(why);
+    QTest::mouseClick(widget, Qt::LeftButton, modifiers, widget->rect().center());
+    settle();
+    return true;
+}
+
+bool doubleClick(QWidget* widget) {
+    QString why;
+    if (!reachable(widget, &why))
+        return refuse(why);
+    const QPoint at = widget->rect().center();
+    // A double click is a press, a release and a double-click press, as the window system sends it.
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    settle();
+    return true;
+}
+
+namespace {
+
+bool indexPoint(QAbstractItemView* view, const QModelIndex& index, QPoint& at) {
+    QString why;
+    if (!reachable(view, &why))
+        return refuse(why);
+    if (!index.isValid())
+        return refuse(QStringLiteral("no such row in %1").arg(nameOf(view)));
+    view->scrollTo(index);
+    settle();
+    const QRect rect = view->visualRect(index);
+    if (rect.isEmpty())
+        return refuse(QStringLiteral("row %1 of %2 has no place on screen (hidden column?)")
+                          .arg(index.row())
+                          .arg(nameOf(view)));
+    // The middle of the part of the cell that the viewport shows.
+    const QRect shown = rect.intersected(view->viewport()->rect());
+    if (shown.isEmpty())
+        return refuse(QStringLiteral("row %1 of %2 lies outside the viewport")
+                          .arg(index.row())
+                          .arg(nameOf(view)));
+    at = shown.center();
+    return true;
+}
+
+QModelIndex rowShowing(QAbstractItemView* view, const QString& text, int column) {
+    QAbstractItemModel* model = view ? view->model() : nullptr;
+    if (!model)
+        return {};
+    for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = model->index(row, column, view->rootIndex());
+        if (model->data(index, Qt::DisplayRole).toString().trimmed() == text.trimmed())
+            return index;
+    }
+    return {};
+}
+
+} // namespace
+
+bool clickIndex(QAbstractItemView* view, const QModelIndex& index,
+                Qt::KeyboardModifiers modifiers) {
+    QPoint at;
+    if (!indexPoint(view, index, at))
+        return false;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, at);
+    settle();
+    return true;
+}
+
+bool doubleClickIndex(QAbstractItemView* view, const QModelIndex& index) {
+    QPoint at;
+    if (!indexPoint(view, index, at))
+        return false;
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    return true;
+}
+
+bool clickRowShowing(QAbstractItemView* view, const QString& text, int column,
+                     Qt::KeyboardModifiers modifiers) {
+    const QModelIndex index = rowShowing(view, text, column);
+    if (!index.isValid())
+        return refuse(QStringLiteral("%1 shows no row \"%2\"").arg(nameOf(view), text));
+    return clickIndex(view, index, modifiers);
+}
+
+bool doubleClickRowShowing(QAbstractItemView* view, const QString& text, int column) {
+    const QModelIndex index = rowShowing(view, text, column);
+    if (!index.isValid())
+        return refuse(QStringLiteral("%1 shows no row \"%2\"").arg(nameOf(view), text));
+    return doubleClickIndex(view, index);
+}
+
+bool clickHeaderSection(QHeaderView* header, int section) {
+    QString why;
+    if (!reachable(header, &why))
+        return refuse(why);
+    if (header->isSectionHidden(section))
+        return refuse(QStringLiteral("column %1 is hidden").arg(section));
+    const int from = header->sectionViewportPosition(section);
+    const int size = header->sectionSize(section);
+    const bool horizontal = header->orientation() == Qt::Horizontal;
+    const int extent = horizontal ? header->viewport()->width() : header->viewport()->height();
+    const int a = std::max(from, 0);
+    const int b = std::min(from + size, extent);
+    if (b <= a)
+        return refuse(QStringLiteral("column %1 lies outside the header's view").arg(section));
+    const int mid = (a + b) / 2;
+    const QPoint at = horizontal ? QPoint(mid, header->height() / 2) : QPoint(header->width() / 2, mid);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    return true;
+}
+
+bool clickTab(QTabWidget* tabs, int index) {
+    QString why;
+    if (!reachable(tabs, &why))
+        return refuse(why);
+    QTabBar* bar = tabs->tabBar();
+    if (index < 0 || index >= bar->count() || !bar->isTabVisible(index) ||
+        !bar->isTabEnabled(index))
+        return refuse(QStringLiteral("page %1 of %2 cannot be chosen").arg(index).arg(nameOf(tabs)));
+    const QRect rect = bar->tabRect(index).intersected(bar->rect());
+    if (rect.isEmpty())
+        return refuse(QStringLiteral("page %1's title is not shown").arg(index));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
+    settle();
+    return true;
+}
+
+bool choose(QComboBox* combo, const QString& text) {
+    QString why;
+    if (!reachable(combo, &why))
+        return refuse(why);
+    const int wanted = combo->findText(text);
+    if (wanted < 0)
+        return refuse(QStringLiteral("%1 offers no \"%2\"").arg(nameOf(combo), text));
+    // A click on an editable combo box lands in its text; its list opens from the arrow, on the
+    // right. The list opens on the press.
+    const QPoint at = combo->isEditable() ? QPoint(combo->width() - 6, combo->height() / 2)
+                                          : combo->rect().center();
+    QTest::mouseClick(combo, Qt::LeftButton, {}, at);
+    settle();
+    QAbstractItemView* list = combo->view();
+    if (!list || !list->isVisible())
+        return refuse(QStringLiteral("the list of %1 did not open").arg(nameOf(combo)));
+    // The list ignores a release that follows its opening too closely (that is the release of
+    // the click that opened it).
+    QTest::qWait(QApplication::doubleClickInterval() + 20);
+    const QModelIndex index = list->model()->index(wanted, combo->modelColumn(), list->rootIndex());
+    QPoint point;
+    if (!indexPoint(list, index, point))
+        return false;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
+    settle();
+    if (combo->currentIndex() != wanted)
+        return refuse(QStringLiteral("%1 shows \"%2\" after the click on \"%3\"")
+                          .arg(nameOf(combo), combo->currentText(), text));
+    return true;
+}
+
+bool typeInto(QWidget* field, const QString& text) {
+    if (!click(field))
+        return false;
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, text);
+    settle();
+    return true;
+}
+
+bool typeMore(QWidget* field, const QString& text) {
+    QString why;
+    if (!reachable(field, &why))
+        return refuse(why);
+    QTest::keyClicks(field, text);
+    settle();
+    return true;
+}
+
+bool press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (!window)
+        return refuse(QStringLiteral("no window"));
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    if (QApplication::focusWidget() && QApplication::focusWidget()->window() == window->window())
+        target = QApplication::focusWidget();
+    QTest::keyClick(target, key, modifiers);
+    settle();
+    return true;
+}
+
+QWidget* buttonShowing(QWidget* window, const QString& text) {
+    QWidget* found = nullptr;
+    const QString wanted = QString(text).remove(QLatin1Char('&'));
+    const auto buttons = window->findChildren<QAbstractButton*>();
+    for (QAbstractButton* b : buttons) {
+        if (!b->isVisible() || b->window() != window->window())
+            continue;
+        if (QString(b->text()).remove(QLatin1Char('&')) != wanted)
+            continue;
+        if (found)
+            return nullptr;
+        found = b;
+    }
+    return found;
+}
+
+} // namespace userhand
