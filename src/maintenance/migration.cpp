@@ -14,7 +14,6 @@
 #include "database/Udata.h"
 #include "database/database.h"
 #include "database/schema.h"
-#include "maintenance/compactrepair.h"
 #include "platform/paradox.h"
 #include "records/winepicture.h"
 #include "storage/placement.h"
@@ -461,11 +460,8 @@ MigrationResult migration5(const QString& folder,
     MigrationResult result;
     try {
         ActionScope action(*Datamodule1);
-        bool placesMigrated = false;
-        if (const QString p = source("cellar.db"); !p.isEmpty()) {
+        if (const QString p = source("cellar.db"); !p.isEmpty())
             migrateCellar(p, highest);
-            placesMigrated = true;
-        }
         if (const QString p = source("appellation.db"); !p.isEmpty())
             migrateAppellations(p);
         if (const QString p = source("domain.db"); !p.isEmpty())
@@ -476,20 +472,16 @@ MigrationResult migration5(const QString& folder,
             migrateConsumptions(p, highest);
         if (const QString p = source("maturity.db"); !p.isEmpty())
             migrateMaturity(p);
-        if (const QString p = source("location.db"); !p.isEmpty()) {
+        if (const QString p = source("location.db"); !p.isEmpty())
             migrateRacks(p);
-            placesMigrated = true;
-        }
         for (const TextList& list : textLists) {
             if (const QString p = source(list.file); !p.isEmpty())
                 migrateTextList(p, list);
         }
-        // Place lines and cell maps are converted apart, and the earlier program did not keep
-        // them in step: with place management on they are brought into step as the
-        // optimisation's check does, so that no cell shows a bottle that no wine is placed in
-        // and no two wines hold one cell.
-        if (placesMigrated && select_loc)
-            compact::alignPlaces(*Datamodule1, mainCellar());
+        // Place lines and cell maps are converted as they stand, whatever the place option: the
+        // earlier program did not always keep them in step, but bringing them into step here
+        // would drop the free-text places and rewrite the lines the user kept. Bringing them
+        // into step is the optimisation's work, when the user asks for it.
         action.commit();
         result.ok = true;
     } catch (const RowError& e) {

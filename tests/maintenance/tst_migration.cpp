@@ -286,8 +286,6 @@ private slots:
         Cellar c;
         QVERIFY(c.ready);
         anglais = language;
-        // Place lines and maps as converted; bringing them into step is tried apart.
-        select_loc = false;
         fillCellar(3);
         const Generation& g = generation == 5 ? generation5 : generation6;
         const QString set = c.env.root() + "/old";
@@ -407,52 +405,30 @@ private slots:
         QCOMPARE(everyRow(), before);
     }
 
-    // Old place lines and rack maps did not always agree. With place management on, the map
-    // shows exactly the cells the lines hold: a bottle no line holds is freed, a cell named by two
-    // lines goes to the first, an unmanaged line is dropped, a line outside its rack stays.
-    void placesBroughtIntoStep_data() {
+    // Place lines and rack maps are converted as they stand, whatever the place option: free-text
+    // places stay, rack lines take the full 206 characters, and a map is not brought into step
+    // with lines it disagrees with (a bottle no line holds, a cell named twice, a line outside
+    // its rack).
+    void placesConvertedAsTheyStand_data() {
         QTest::addColumn<bool>("managed");
-        QTest::addColumn<QStringList>("places");
-        QTest::addColumn<QString>("map");
-        const QString c = "Cave Principale";
-        const auto line = [&](const QString& rack, const QString& pos, const QString& tail) {
-            return longueur(c, 50) + longueur(rack, 50) + pos + longueur(c, 50) + tail;
-        };
-        QTest::newRow("managed")
-            << true
-            << QStringList{line("Casier 1", " 1 2 1", "Casier 1-R1-C2-H1") + "\r\n" +
-                               line("Casier 1", " 3 5 1", "Casier 1-R3-C5-H1") + "\r\n",
-                           QString(), line("Casier 1", " 2 1 1", "Casier 1-R2-C1-H1") + "\r\n"}
-            << "[ 1][ 1][ 1]-\r\n[ 1][ 2][ 1]*\r\n[ 2][ 1][ 1]*\r\n"
-               "[ 2][ 2][ 1]0";
-        QTest::newRow("not managed")
-            << false
-            << QStringList{line("Casier 1", " 1 2 1", longueur("haut", 50)) + "\r\n" + spaces(106) +
-                               longueur(c, 50) + longueur("au fond", 50) + "\r\n" +
-                               line("Casier 1", " 3 5 1", longueur("", 50)) + "\r\n",
-                           line("Casier 1", " 1 2 1", longueur("", 50)) + "\r\n",
-                           line("Casier 1", " 2 1 1", longueur("", 50)) + "\r\n"}
-            << "[ 1][ 1][ 1]*\r\n[ 1][ 2][ 1]-\r\n[ 2][ 1][ 1]-\r\n[ 2][ 2][ 1]0";
+        QTest::newRow("place management on") << true;
+        QTest::newRow("place management off") << false;
     }
-    void placesBroughtIntoStep() {
+    void placesConvertedAsTheyStand() {
         QFETCH(bool, managed);
-        QFETCH(QStringList, places);
-        QFETCH(QString, map);
         Cellar c;
         QVERIFY(c.ready);
         select_loc = managed;
         const QString set = c.env.root() + "/old";
         QDir().mkpath(set);
-        const QList<ParadoxColumn> columns{{"cle", Long, 4}, {"place", Memo, 40}};
-        // Wine 1 holds row 1 column 2, then a free-text place, then a cell outside the rack;
-        // wine 2 names row 1 column 2 again; wine 3 is in row 2 column 1, which the old map shows
-        // free, while the map's bottle in row 1 column 1 belongs to no wine.
+        const QString stairs = QString::fromUtf8("Sous l'escalier");
+        const QString garage = QString::fromUtf8("Garage, étagère du haut");
         QVERIFY(writeParadoxTable(
-            set + "/cellar.db", columns,
-            {{1, oldPlace("Casier 1", " 1 2", "haut") + "\r\n" + oldPlace("", "", "au fond") +
+            set + "/cellar.db", {{"cle", Long, 4}, {"place", Memo, 40}},
+            {{1, oldPlace("Casier 1", " 1 2", "haut") + "\r\n" + oldPlace("", "", stairs) +
                      "\r\n" + oldPlace("Casier 1", " 3 5", "")},
              {2, oldPlace("Casier 1", " 1 2", "")},
-             {3, oldPlace("Casier 1", " 2 1", "")}},
+             {3, oldPlace("", "", stairs) + "\r\n" + oldPlace("", "", garage)}},
             1252));
         QVERIFY(writeParadoxTable(
             set + "/location.db",
@@ -465,12 +441,27 @@ private slots:
         c.env.sink.answers = {true};
         QVERIFY(restoreFrom(set + "/Vintrelo.id"));
         QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+
+        const QString cave = longueur("Cave Principale", 50);
+        const QString rack = longueur("Casier 1", 50);
+        const auto free = [&](const QString& text) {
+            return spaces(106) + cave + longueur(text, 50) + "\r\n";
+        };
+        const QStringList expected{
+            cave + rack + " 1 2 1" + cave + longueur("haut", 50) + "\r\n" + free(stairs) + cave +
+                rack + " 3 5 1" + cave + spaces(50) + "\r\n",
+            cave + rack + " 1 2 1" + cave + spaces(50) + "\r\n", free(stairs) + free(garage)};
         QStringList stored;
         for (int cle = 1; cle <= 3; ++cle)
             stored << scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE WHERE CLE = %1").arg(cle))
                           .toString();
-        QCOMPARE(stored, places);
-        QCOMPARE(scalar("SELECT RANGEMENT FROM VTRO_LOCATION").toString(), map);
+        QCOMPARE(stored, expected);
+        for (const QString& memo : stored) {
+            for (const QString& line : memo.split("\r\n", Qt::SkipEmptyParts))
+                QCOMPARE(line.size(), 206);
+        }
+        QCOMPARE(scalar("SELECT RANGEMENT FROM VTRO_LOCATION").toString(),
+                 QStringLiteral("[ 1][ 1][ 1]*\r\n[ 1][ 2][ 1]-\r\n[ 2][ 1][ 1]-\r\n[ 2][ 2][ 1]0"));
     }
 
     void aMissingSourceLeavesItsTable() {
