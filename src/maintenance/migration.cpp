@@ -1,10 +1,8 @@
 #include "migration.h"
 
-#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QImage>
-#include <QImageReader>
 #include <QVariant>
 #include <map>
 
@@ -15,7 +13,6 @@
 #include "database/database.h"
 #include "database/schema.h"
 #include "platform/paradox.h"
-#include "records/winepicture.h"
 #include "storage/placement.h"
 
 namespace {
@@ -430,21 +427,11 @@ QString migratedRackMap(const QString& oldMap) {
 QVariant migratedPicture(const QByteArray& bytes) {
     if (bytes.isEmpty())
         return {};
-    const int kind = GetGraphicType(bytes);
-    if (kind == graphic_jpeg || kind == graphic_png) {
-        // A JPEG or PNG no larger than the stored size is kept as it is, without decoding it.
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        if (size.isValid() && std::max(size.width(), size.height()) <= pictureLongSide)
-            return bytes;
-    }
-    QImage image;
-    if (!image.loadFromData(bytes) || image.isNull())
-        return {};
-    return pictureForStorage(image, bytes);
+    // Kept byte for byte: a kind the wine windows know (a bitmap in the earlier generation's
+    // graphic header among them), or any picture the platform can read.
+    if (GetGraphicType(bytes) != graphic_none || !QImage::fromData(bytes).isNull())
+        return bytes;
+    return {};
 }
 
 MigrationResult migration5(const QString& folder,

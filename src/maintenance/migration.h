@@ -23,8 +23,7 @@ QString migratedPlaceLine(const QString& oldLine, const QString& mainCellar);
 QString migratedPlaces(const QString& oldMemo, const QString& mainCellar);
 // A rack map: each line "[rr][cc]s" becomes "[rr][cc][ 1]s"; blank lines are skipped.
 QString migratedRackMap(const QString& oldMap);
-// A picture for the JPEG storage of the wine windows; an invalid QVariant for one that cannot
-// be read as a picture.
+// A picture's bytes as they came; an invalid QVariant for bytes that are no picture at all.
 QVariant migratedPicture(const QByteArray& bytes);
 
 struct MigrationResult {

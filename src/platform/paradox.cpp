@@ -235,6 +235,7 @@ void Table::close() {
     memo_.reset();
     memoSize_ = 0;
     fields_.clear();
+    unreadable_.clear();
     offsets_.clear();
     values_.clear();
     recordCount_ = 0;
@@ -330,6 +331,7 @@ bool Table::next() {
     int deleted = 0;
     pxdatablockinfo_t info;
     values_.clear();
+    unreadable_.clear();
     if (!PX_get_record2(px_->doc, current_, record_.data(), &deleted, &info))
         return fail(QStringLiteral("record %1 cannot be read").arg(current_ + 1));
     values_.resize(fields_.size());
@@ -475,8 +477,14 @@ bool Table::decode(int field, QVariant& out) {
     }
     // Memos, blobs and pictures.
     QByteArray bytes;
-    if (!blobData(field, data, f.length, bytes))
-        return false;
+    if (!blobData(field, data, f.length, bytes)) {
+        if (f.type == Memo || f.type == FormattedMemo)
+            return false;
+        // A picture that cannot be read is none; the rest of the record can be.
+        error_.clear();
+        unreadable_ << field;
+        return true;
+    }
     if (bytes.isEmpty())
         return true;
     if (f.type == Memo || f.type == FormattedMemo) {

@@ -5,7 +5,7 @@
 // The files come from outside and may be damaged: the header and the chain of data blocks are
 // checked here before pxlib sees the file, and memo blocks are read here with every offset and
 // size checked against the file, so a damaged file is refused with a reason and never read out
-// of bounds. Texts are converted from the code page the table declares. A blank value (text,
+// of bounds (a picture that cannot be read is the exception: it reads as blank). Texts are converted from the code page the table declares. A blank value (text,
 // number, date, memo) reads as an invalid QVariant.
 
 #include <QByteArray>
@@ -76,6 +76,10 @@ public:
     int recordNumber() const { return current_; }
     QVariant value(int field) const;
     QVariant value(const QString& name) const;
+    // Whether the current record's picture or binary blob in that field could not be read from
+    // the memo file (missing, damaged, cut short): it then reads as blank and the record stays
+    // readable. A memo text that cannot be read stops the reading instead.
+    bool unreadable(int field) const { return unreadable_.contains(field); }
 
     QString errorText() const { return error_; }
 
@@ -94,6 +98,7 @@ private:
     int current_ = -1;
     QByteArray record_;
     QVariantList values_;
+    QList<int> unreadable_; // of the current record
     qint64 memoSize_ = 0;
     std::unique_ptr<QFile> memo_;
     QString error_;

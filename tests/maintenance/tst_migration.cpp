@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +18,7 @@
 #include "platform/inifile.h"
 #include "platform/paradox.h"
 #include "platform/ziparchive.h"
+#include "records/winepicture.h"
 
 using namespace fixture;
 using namespace paradox;
@@ -35,6 +35,21 @@ QByteArray pictureBytes(const char* format, int width = 120, int height = 80) {
     return bytes;
 }
 
+// A picture as the first generation's blob fields hold it: the 8-byte graphic header (a count of
+// 1, the kind word, the length that follows), then the picture file.
+QByteArray withGraphicHeader(const QByteArray& picture) {
+    QByteArray header("\x01\x00\x00\x01", 4);
+    const quint32 n = quint32(picture.size());
+    for (int i = 0; i < 4; ++i)
+        header.append(char((n >> (8 * i)) & 0xFF));
+    return header + picture;
+}
+
+// The first generation kept its pictures as bitmaps in that header, the second as JPEG files.
+QByteArray generationPicture(int generation) {
+    return generation == 5 ? withGraphicHeader(pictureBytes("BMP")) : pictureBytes("JPG");
+}
+
 // An old place line: rack name in 1-20, position in 21-24, free text in 31-60.
 QString oldPlace(const QString& rack, const QString& position, const QString& text) {
     return longueur(rack, 20) + longueur(position, 4) + spaces(6) + text;
@@ -46,11 +61,11 @@ struct Generation {
     int keyType; // the kind of "cle" and "indice_achete"
     int yearType;
     int pictureType;
-    const char* pictureFormat;
+    int number;
 };
 
-const Generation generation5{850, Number, Number, Blob, "BMP"};
-const Generation generation6{1252, Long, Alpha, Graphic, "JPG"};
+const Generation generation5{850, Number, Number, Blob, 5};
+const Generation generation6{1252, Long, Alpha, Graphic, 6};
 
 QList<ParadoxColumn> cellarColumns(const Generation& g) {
     return {{"cle", g.keyType, g.keyType == Number ? 8 : 4},
@@ -90,7 +105,7 @@ void writeSet(const QString& folder, const Generation& g, const QString& badCons
         {1, "France", "Bordeaux", "Pauillac", "Rouge", year(g, "2005"), 6,
          QString::fromUtf8("Mme Dupré"), QString::fromUtf8("Château Lagrange"), QDate(2008, 4, 2),
          32.5, "Cave", "75 cl", "17/20", year(g, "2020"), QString(400, u'r'),
-         pictureBytes(g.pictureFormat), 1, places},
+         generationPicture(g.number), 1, places},
         {5, "France", "Loire", "Vouvray", "Blanc", year(g, "05"), 3, "", "Domaine Huet",
          QDate(2010, 1, 1), QVariant(), "", "", "", year(g, "2030"), QVariant(), QVariant(), 2,
          QVariant()},
@@ -153,7 +168,7 @@ void writeSet(const QString& folder, const Generation& g, const QString& badCons
          {"remarque", Memo, 20},
          {"image", g.pictureType, 10}},
         {{1, "France", "Bordeaux", "Pauillac", "Rouge", year(g, "2005"), 6, "", "Lagrange",
-          QDate(2008, 4, 2), 32.5, "Cave", "75 cl", "achat", pictureBytes(g.pictureFormat)},
+          QDate(2008, 4, 2), 32.5, "Cave", "75 cl", "achat", generationPicture(g.number)},
          {4, "France", "Loire", "Vouvray", "Blanc", QVariant(), 3}},
         g.codePage));
     QVERIFY(writeParadoxTable(
@@ -256,20 +271,28 @@ private slots:
                  QString("[ 1][ 1][ 1]*\r\n[ 1][ 2][ 1]-"));
     }
 
-    void pictures() {
-        const QByteArray jpeg = pictureBytes("JPG");
-        QCOMPARE(migratedPicture(jpeg).toByteArray(), jpeg); // kept as it came
-        const QByteArray png = pictureBytes("PNG");
-        QCOMPARE(migratedPicture(png).toByteArray(), png);
-        const QByteArray bmp = pictureBytes("BMP");
-        QCOMPARE(GetGraphicType(migratedPicture(bmp).toByteArray()), int(graphic_jpeg));
-        QVERIFY(!migratedPicture("not a picture at all").isValid());
-        QVERIFY(!migratedPicture(QByteArray()).isValid());
-        // Larger than the stored size: made smaller.
-        const QByteArray big = pictureBytes("JPG", 3200, 1000);
-        QBuffer buffer;
-        buffer.setData(migratedPicture(big).toByteArray());
-        QCOMPARE(QImageReader(&buffer).size(), QSize(1600, 500));
+    // A picture's bytes are kept as they came, whatever their kind or size; only bytes that are
+    // no picture at all are left out.
+    void picturesKeptAsTheyCame_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("JPEG") << pictureBytes("JPG") << true;
+        QTest::newRow("PNG") << pictureBytes("PNG") << true;
+        QTest::newRow("bitmap") << pictureBytes("BMP") << true;
+        QTest::newRow("bitmap in its graphic header") << generationPicture(5) << true;
+        QTest::newRow("JPEG larger than the windows store") << pictureBytes("JPG", 3200, 1000)
+                                                            << true;
+        QTest::newRow("metafile") << QByteArray("\xD7\xCD\xC6\x9A\x00\x00", 6) << true;
+        QTest::newRow("not a picture") << QByteArray("not a picture at all") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void picturesKeptAsTheyCame() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, kept);
+        const QVariant migrated = migratedPicture(bytes);
+        QCOMPARE(migrated.isValid(), kept);
+        if (kept)
+            QCOMPARE(migrated.toByteArray(), bytes);
     }
 
     void setsOfBothGenerations_data() {
@@ -317,11 +340,16 @@ private slots:
                  longueur(cave, 50) + longueur("Casier 1", 50) + " 3 5 1" + longueur(cave, 50) +
                      longueur(QString::fromUtf8("près de l'entrée"), 50) + "\r\n" + spaces(106) +
                      longueur(cave, 50) + longueur("au fond", 50) + "\r\n");
+        // The picture as it came, shown by the wine windows.
         const QByteArray picture =
             scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 1").toByteArray();
-        QCOMPARE(GetGraphicType(picture), int(graphic_jpeg));
-        if (generation == 6)
-            QCOMPARE(picture, pictureBytes("JPG"));
+        QCOMPARE(picture, generationPicture(generation));
+        QWidget window;
+        WinePicture shown(&window);
+        shown.setFieldValue(picture);
+        QCOMPARE(shown.image().size(), QSize(120, 80));
+        QCOMPARE(scalar("SELECT IMAGE FROM VTRO_PURCHASE WHERE CLE = 1").toByteArray(),
+                 generationPicture(generation));
         QVERIFY(!scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 5").isValid());
         // Keys 1, 5 and 9 migrated: the next wine is 10.
         QCOMPARE(addRow(Datamodule1->base_cave, {{"PAYS", "France"}}), 10);
@@ -386,6 +414,29 @@ private slots:
         // The wines migrated before the failure set no generator: the next wine follows the 30.
         QCOMPARE(addRow(Datamodule1->base_cave, {{"PAYS", "France"}}), 31);
         QVERIFY(Datamodule1->get_next_cle_achat() > 30);
+    }
+
+    // A picture whose bytes lie past the end of a memo file cut short is left out, without a
+    // message; its wine and the pictures that can be read come through.
+    void anUnreadablePictureIsLeftOut() {
+        Cellar c;
+        QVERIFY(c.ready);
+        const QString set = c.env.root() + "/old";
+        QDir().mkpath(set);
+        const QByteArray readable = generationPicture(5);
+        QVERIFY(writeParadoxTable(set + "/cellar.db",
+                                  {{"cle", Long, 4}, {"pays", Alpha, 20}, {"image", Blob, 10}},
+                                  {{1, "France", readable}, {2, "Chili", readable}}, 1252));
+        // The second picture is the last thing in the memo file.
+        const QByteArray memo = readAll(set + "/cellar.mb");
+        writeAll(set + "/cellar.mb", memo.left(memo.size() - 100));
+        writeId(set + "/Vintrelo.id", "5.1");
+        QVERIFY(restoreFrom(set + "/Vintrelo.id"));
+        QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+        QCOMPARE(rows("SELECT CLE, PAYS FROM VTRO_CAVE ORDER BY CLE"),
+                 (QStringList{"1|France", "2|Chili"}));
+        QCOMPARE(scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 1").toByteArray(), readable);
+        QVERIFY(!scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 2").isValid());
     }
 
     void aDamagedTableChangesNothing() {

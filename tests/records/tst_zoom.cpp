@@ -1013,6 +1013,16 @@ void TestZoom::pictureButtons() {
     QVERIFY(viewedFile.open(QIODevice::ReadOnly));
     QCOMPARE(viewedFile.readAll(), bitmap);
     viewedFile.close();
+    // A bitmap kept in the earlier generations' graphic header is viewed as the bitmap it holds.
+    QByteArray wrapped("\x01\x00\x00\x01", 4);
+    for (int i = 0; i < 4; ++i)
+        wrapped.append(char((bitmap.size() >> (8 * i)) & 0xFF));
+    const QString viewedWrapped = writePictureToTempFile(wrapped + bitmap);
+    QVERIFY(viewedWrapped.endsWith(QStringLiteral(".bmp")));
+    viewedFile.setFileName(viewedWrapped);
+    QVERIFY(viewedFile.open(QIODevice::ReadOnly));
+    QCOMPARE(viewedFile.readAll(), bitmap);
+    viewedFile.close();
     const QString viewedPng = writePictureToTempFile(encoded(flat, "PNG"));
     QVERIFY(viewedPng.endsWith(QStringLiteral(".png")));
     // The viewer may still read them while the program runs; they go when it ends.
