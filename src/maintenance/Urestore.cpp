@@ -247,10 +247,11 @@ bool TForm_restore::restoreData(const QString& folder, const QString& archive, b
                                      QStringLiteral("The archive holds no vintrelo.fdb.")));
             return false;
         }
-        r = replaceDatabase(e.path(QString::fromLatin1(backupset::databaseMember)), true, progress);
+        r = replaceDatabase(e.path(QString::fromLatin1(backupset::databaseMember)),
+                            SetDatabase::ExtractedMember, progress);
     } else {
         r = replaceDatabase(QDir(folder).filePath(QString::fromLatin1(backupset::databaseMember)),
-                            false, progress);
+                            SetDatabase::BackupStream, progress);
     }
     if (!r.ok) {
         restoreFailed(r.error);

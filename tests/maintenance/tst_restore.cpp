@@ -207,6 +207,10 @@ private slots:
                                                << "";
         QTest::newRow("database of another program") << "other database"
                                                      << "";
+        // A plain set holds a backup stream: a database file copied there by hand is refused by
+        // the restore service, as any other file that is not a stream.
+        QTest::newRow("plain set holding a database file") << "database file"
+                                                           << "backup description";
     }
     void failuresLeaveTheLiveDatabase() {
         QFETCH(QString, damage);
@@ -236,6 +240,11 @@ private slots:
             QVERIFY(w.close());
         } else if (damage == "junk stream") {
             writeAll(stream, junk);
+        } else if (damage == "database file") {
+            ferme_database();
+            QFile::remove(stream);
+            QVERIFY(QFile::copy(database_file_path(), stream));
+            ouvre_database();
         } else if (damage == "other database") {
             fb::ConnectionParams p{stream, database_user, database_password};
             QFile::remove(stream);
