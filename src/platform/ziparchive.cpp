@@ -84,12 +84,6 @@ bool listMembers(const QString& archivePath, QList<Member>& members, QString& er
     return true;
 }
 
-QString baseName(const QString& memberName) {
-    const qsizetype cut = std::max(memberName.lastIndexOf(QLatin1Char('/')),
-                                   memberName.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? memberName : memberName.mid(cut + 1);
-}
-
 bool isUnsafeName(const QString& memberName) {
     if (memberName.startsWith(QLatin1Char('/')) || memberName.startsWith(QLatin1Char('\\')))
         return true;
@@ -226,18 +220,16 @@ Extraction extract(const QString& archivePath, const QList<Expected>& expected,
     qint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = memberName(reading.archive, zip_uint64_t(i));
-        if (name.isEmpty() || name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')))
+        if (name.isEmpty())
             continue;
-        const QString base = baseName(name);
+        // Only a member at the root counts: a copy in a folder is never read, whatever its
+        // name, and neither is a name on a path (absolute, or through "..").
         const auto wanted =
             std::find_if(expected.cbegin(), expected.cend(), [&](const Expected& e) {
-                return e.name.compare(base, Qt::CaseInsensitive) == 0;
+                return e.name.compare(name, Qt::CaseInsensitive) == 0;
             });
         if (wanted == expected.cend())
             continue;
-        if (isUnsafeName(name))
-            return fail(ExtractError::UnsafeName,
-                        QStringLiteral("the member %1 points outside the archive").arg(name));
         const QString key = wanted->name.toLower();
         if (std::any_of(chosen.cbegin(), chosen.cend(),
                         [&](const Chosen& c) { return c.name == key; }))

@@ -515,6 +515,34 @@ private slots:
                  QStringLiteral("[ 1][ 1][ 1]*\r\n[ 1][ 2][ 1]-\r\n[ 2][ 1][ 1]-\r\n[ 2][ 2][ 1]0"));
     }
 
+    // An archived set is read from its root only: copies in folders, and names on paths that
+    // would leave the folder, are never read nor written anywhere.
+    void anArchivedSetIsReadFromItsRoot() {
+        Cellar c;
+        QVERIFY(c.ready);
+        const QStringList countries = column("SELECT PAYS FROM VTRO_COUNTRY ORDER BY CLE");
+        const QStringList regions = column("SELECT REGION FROM VTRO_REGION ORDER BY CLE");
+        const QString archive = c.env.root() + "/sets/old.zip";
+        QDir().mkpath(c.env.root() + "/sets");
+        {
+            ziparchive::Writer w(archive);
+            w.addData("Vintrelo.id", "[Save]\r\nIdsave=12/06/2006 18:30\r\nVersion=5.0\r\n");
+            w.addData("COLOUR.DBF", "Pourpre\r\n");
+            w.addData("old/colour.dbf", "Vert\r\n");
+            w.addData("../country.dbf", "Nulle part\r\n");
+            w.addData("sub/REGION.DBF", "Atlantide\r\n");
+            QVERIFY(w.close());
+        }
+        QVERIFY(restoreFrom(archive));
+        QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+        QCOMPARE(column("SELECT COULEUR FROM VTRO_COLOUR"), QStringList{"Pourpre"});
+        QCOMPARE(column("SELECT PAYS FROM VTRO_COUNTRY ORDER BY CLE"), countries);
+        QCOMPARE(column("SELECT REGION FROM VTRO_REGION ORDER BY CLE"), regions);
+        QCOMPARE(entries(c.env.root() + "/sets"), QStringList{"old.zip"});
+        QCOMPARE(entries(database_path), QStringList{"vintrelo.fdb"});
+        QVERIFY(!QFileInfo::exists(QFileInfo(database_path).path() + "/country.dbf"));
+    }
+
     void aMissingSourceLeavesItsTable() {
         Cellar c;
         QVERIFY(c.ready);

@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(entries(database_path), QStringList{"vintrelo.fdb"});
         QVERIFY(!QFileInfo::exists(QFileInfo(database_path).path() + "/x"));
 
-        // An expected name with a path that leaves the folder: refused, nothing changed.
+        // An expected name with a path that leaves the folder is not at the root: never read.
         {
             ziparchive::Writer w(archive);
             w.addData("Vintrelo.id", "[Save]\r\nIdsave=01/01/2020 10:00\r\n");
@@ -339,8 +339,79 @@ private slots:
         changeTheCellar();
         const QStringList live = everyRow();
         QVERIFY(!restoreFrom(archive));
-        QVERIFY(c.env.sink.lastWarning().contains("outside"));
+        QVERIFY2(c.env.sink.lastWarning().contains("vintrelo.fdb"),
+                 qPrintable(c.env.sink.lastWarning()));
         QCOMPARE(everyRow(), live);
+        QCOMPARE(entries(database_path), QStringList{"vintrelo.fdb"});
+    }
+
+    // Only the members at the root of an archive count: a copy in a folder is never read, so a
+    // database or options the user did not back up never become live.
+    void onlyRootMembersCount_data() {
+        QTest::addColumn<QStringList>("members"); // name=what: "set", "other", "id", "otherid"
+        QTest::addColumn<QString>("outcome");     // "restored", a message number, or "archive"
+        QTest::newRow("identification only in a folder")
+            << QStringList{"set/Vintrelo.id=otherid", "vintrelo.fdb=other"} << "82";
+        QTest::newRow("database only in a folder")
+            << QStringList{"Vintrelo.id=id", "Backup/VINTRELO.FDB=other"} << "archive";
+        QTest::newRow("root members beside folder copies")
+            << QStringList{"old/Vintrelo.id=otherid", "old/vintrelo.fdb=other", "Vintrelo.id=id",
+                           "vintrelo.fdb=set", "x/y/VINTRELO.ID=otherid"}
+            << "restored";
+    }
+    void onlyRootMembersCount() {
+        QFETCH(QStringList, members);
+        QFETCH(QString, outcome);
+        Cellar c;
+        QVERIFY(c.ready);
+        fillCellar(4);
+        const QStringList backedUp = everyRow();
+        ferme_database();
+        const QString set = c.env.root() + "/set.fdb";
+        QVERIFY(QFile::copy(database_file_path(), set));
+        ouvre_database();
+        changeTheCellar();
+        ferme_database();
+        const QString other = c.env.root() + "/other.fdb";
+        QVERIFY(QFile::copy(database_file_path(), other));
+        ouvre_database();
+        changeTheCellar();
+        const QStringList live = everyRow();
+        affiche_preview = false;
+
+        const QString archive = c.target + "/backup.zip";
+        {
+            ziparchive::Writer w(archive);
+            for (const QString& member : members) {
+                const QString name = member.section('=', 0, 0);
+                const QString what = member.section('=', 1);
+                if (what == "id")
+                    w.addData(name, "[Save]\r\nIdsave=01/01/2020 10:00\r\nVersion=7.30\r\n");
+                else if (what == "otherid")
+                    w.addData(name, "[Save]\r\nIdsave=02/02/2022 10:00\r\nVersion=7.30\r\n"
+                                    "[Options]\r\nPreview=Yes\r\n");
+                else
+                    w.addFile(name, what == "set" ? set : other);
+            }
+            QVERIFY2(w.close(), qPrintable(w.errorText()));
+        }
+        const bool restored = restoreFrom(archive);
+        QCOMPARE(restored, outcome == "restored");
+        if (restored) {
+            QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+            QCOMPARE(everyRow(), backedUp);
+        } else {
+            QCOMPARE(c.env.sink.warnings.size(), size_t(1));
+            if (outcome == "82")
+                QCOMPARE(c.env.sink.lastWarning(), loadchaine(82, QString()));
+            else
+                QVERIFY2(c.env.sink.lastWarning().contains("vintrelo.fdb"),
+                         qPrintable(c.env.sink.lastWarning()));
+            QCOMPARE(everyRow(), live);
+        }
+        QVERIFY(!affiche_preview);
+        QVERIFY(Datamodule1->connected());
+        QCOMPARE(entries(database_path), QStringList{"vintrelo.fdb"});
     }
 
     void checksAndMessages_data() {
