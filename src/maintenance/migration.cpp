@@ -128,7 +128,7 @@ void emptyTable(const QString& table) {
 // or a row that cannot be written, stops it with the file and the row named.
 void eachRecord(const QString& path, const QString& fileName,
                 const std::function<void(const paradox::Table&)>& row) {
-    paradox::Table table;
+    paradox::Table table(anglais != 0);
     if (!table.open(path))
         throw fileError(fileName, table.errorText());
     while (table.next()) {

@@ -104,7 +104,7 @@ public:
 
 private:
     friend Extraction extract(const QString&, const QList<Expected>&, const QString&,
-                              const Progress&);
+                              const Progress&, bool);
     std::unique_ptr<QTemporaryDir> dir_;
     QList<QPair<QString, QString>> files_; // expected name in lower case, extracted file
     ExtractError error_ = ExtractError::None;
@@ -112,8 +112,10 @@ private:
 };
 
 // Extracts the expected members of `archivePath` into a new temporary folder inside
-// `parentFolder`, each under its expected name. On any error nothing extracted is kept.
+// `parentFolder`, each under its expected name. On any error nothing extracted is kept. The
+// reasons of our own are given in English, or in French when `english` is false (the caller
+// passes the language of the interface); those of the system and of libzip are theirs.
 Extraction extract(const QString& archivePath, const QList<Expected>& expected,
-                   const QString& parentFolder, const Progress& progress = {});
+                   const QString& parentFolder, const Progress& progress = {}, bool english = true);
 
 } // namespace ziparchive

@@ -280,8 +280,8 @@ private slots:
         QTest::newRow("PNG") << pictureBytes("PNG") << true;
         QTest::newRow("bitmap") << pictureBytes("BMP") << true;
         QTest::newRow("bitmap in its graphic header") << generationPicture(5) << true;
-        QTest::newRow("JPEG larger than the windows store") << pictureBytes("JPG", 3200, 1000)
-                                                            << true;
+        QTest::newRow("JPEG larger than the windows store")
+            << pictureBytes("JPG", 3200, 1000) << true;
         QTest::newRow("metafile") << QByteArray("\xD7\xCD\xC6\x9A\x00\x00", 6) << true;
         QTest::newRow("not a picture") << QByteArray("not a picture at all") << false;
         QTest::newRow("empty") << QByteArray() << false;
@@ -439,20 +439,40 @@ private slots:
         QVERIFY(!scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 2").isValid());
     }
 
+    // A damaged table stops the migration with the reason in the language of the interface.
+    void aDamagedTableChangesNothing_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("table header")
+            << "maturity.db" << 0 << "maturity.db : taille de bloc inconnue 9";
+        QTest::newRow("memo file cut short")
+            << "appellation.mb" << 0
+            << QString::fromUtf8("appellation.db : un mémo est situé hors du fichier des mémos");
+        QTest::newRow("memo file cut short, English")
+            << "appellation.mb" << 1 << "appellation.db : a memo lies outside the memo file";
+    }
     void aDamagedTableChangesNothing() {
+        QFETCH(QString, damage);
+        QFETCH(int, language);
+        QFETCH(QString, reason);
         Cellar c;
         QVERIFY(c.ready);
+        anglais = language;
         fillCellar(2);
         const QStringList before = everyRow();
         const QString set = c.env.root() + "/old";
         writeSet(set, generation6);
-        QByteArray maturity = readAll(set + "/maturity.db");
-        maturity[5] = 9; // an impossible block size
-        writeAll(set + "/maturity.db", maturity);
+        QByteArray bytes = readAll(set + "/" + damage);
+        if (damage.endsWith(".db"))
+            bytes[5] = 9; // an impossible block size
+        else
+            bytes.truncate(4096); // the memos' blocks are gone
+        writeAll(set + "/" + damage, bytes);
         writeId(set + "/Vintrelo.id", "6.1");
+        c.env.sink.answers = {true};
         QVERIFY(!restoreFrom(set + "/Vintrelo.id"));
-        QVERIFY2(c.env.sink.lastWarning().contains("maturity.db"),
-                 qPrintable(c.env.sink.lastWarning()));
+        QVERIFY2(c.env.sink.lastWarning().contains(reason), qPrintable(c.env.sink.lastWarning()));
         QCOMPARE(everyRow(), before);
     }
 
@@ -476,8 +496,8 @@ private slots:
         const QString garage = QString::fromUtf8("Garage, étagère du haut");
         QVERIFY(writeParadoxTable(
             set + "/cellar.db", {{"cle", Long, 4}, {"place", Memo, 40}},
-            {{1, oldPlace("Casier 1", " 1 2", "haut") + "\r\n" + oldPlace("", "", stairs) +
-                     "\r\n" + oldPlace("Casier 1", " 3 5", "")},
+            {{1, oldPlace("Casier 1", " 1 2", "haut") + "\r\n" + oldPlace("", "", stairs) + "\r\n" +
+                     oldPlace("Casier 1", " 3 5", "")},
              {2, oldPlace("Casier 1", " 1 2", "")},
              {3, oldPlace("", "", stairs) + "\r\n" + oldPlace("", "", garage)}},
             1252));
@@ -511,8 +531,9 @@ private slots:
             for (const QString& line : memo.split("\r\n", Qt::SkipEmptyParts))
                 QCOMPARE(line.size(), 206);
         }
-        QCOMPARE(scalar("SELECT RANGEMENT FROM VTRO_LOCATION").toString(),
-                 QStringLiteral("[ 1][ 1][ 1]*\r\n[ 1][ 2][ 1]-\r\n[ 2][ 1][ 1]-\r\n[ 2][ 2][ 1]0"));
+        QCOMPARE(
+            scalar("SELECT RANGEMENT FROM VTRO_LOCATION").toString(),
+            QStringLiteral("[ 1][ 1][ 1]*\r\n[ 1][ 2][ 1]-\r\n[ 2][ 1][ 1]-\r\n[ 2][ 2][ 1]0"));
     }
 
     // An archived set is read from its root only: copies in folders, and names on paths that

@@ -199,8 +199,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("archive cut short") << "cut archive"
                                            << "archive";
-        QTest::newRow("stream cut short") << "cut stream"
-                                          << "stopped before the end";
+        QTest::newRow("stream cut short")
+            << "cut stream" << QString::fromUtf8("s'est arrêté avant la fin");
+        QTest::newRow("database twice at the root")
+            << "twice member" << QString::fromUtf8("plus d'une fois");
         QTest::newRow("archive member not a database") << "junk member"
                                                        << "";
         QTest::newRow("stream not a database") << "junk stream"
@@ -238,6 +240,15 @@ private slots:
             w.addData("vintrelo.fdb", junk);
             w.addData("Vintrelo.id", "[Save]\r\nIdsave=01/01/2020 10:00\r\n");
             QVERIFY(w.close());
+        } else if (damage == "twice member") {
+            ferme_database();
+            QFile::remove(archive);
+            ziparchive::Writer w(archive);
+            w.addFile("vintrelo.fdb", database_file_path());
+            w.addFile("VINTRELO.FDB", database_file_path());
+            w.addData("Vintrelo.id", "[Save]\r\nIdsave=01/01/2020 10:00\r\n");
+            QVERIFY(w.close());
+            ouvre_database();
         } else if (damage == "junk stream") {
             writeAll(stream, junk);
         } else if (damage == "database file") {
