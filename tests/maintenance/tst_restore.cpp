@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
 
 #include "base/vocabulary.h"
 #include "cellarfixture.h"
@@ -18,9 +21,11 @@
 #include "maintenance/maintenancecommon.h"
 #include "maintenance/pathfield.h"
 #include "maintenance/restorejob.h"
+#include "platform/filechooser.h"
 #include "platform/inifile.h"
 #include "platform/registry.h"
 #include "platform/ziparchive.h"
+#include "userhand.h"
 
 using namespace fixture;
 
@@ -500,6 +505,57 @@ private slots:
         QVERIFY(scale_ecran);
         QCOMPARE(option("Preview"), QStringLiteral("Yes"));
         QCOMPARE(option("Scale"), QString());
+    }
+
+    // By hand: a path typed that holds no set, Enter; then the set chosen with the browse button,
+    // OK clicked, the question answered; the window closes on the cellar as it was backed up.
+    void restoreByHand() {
+        Cellar c;
+        QVERIFY(c.ready);
+        fillCellar(6);
+        const QStringList before = everyRow();
+        const BackupResult made = makeBackupSet(c.target, false, "backup");
+        QVERIFY2(made.ok, qPrintable(made.error));
+        changeTheCellar();
+        const QStringList changed = everyRow();
+
+        struct PickFile : FileChooser {
+            QString path;
+            QStringList filters;
+            QString openFile(QWidget*, const QString&, const QStringList& offered) override {
+                filters = offered;
+                return path;
+            }
+            SaveChoice saveFile(QWidget*, const QString&, const QStringList&,
+                                const QString&) override {
+                return {};
+            }
+        } picker;
+        picker.path = c.target + "/Vintrelo.id";
+        setFileChooser(&picker);
+        const auto noChooser = qScopeGuard([] { setFileChooser(nullptr); });
+
+        TForm_restore form;
+        QVERIFY(userhand::showWindow(&form));
+        QVERIFY(userhand::typeInto(form.repertoire->edit(), c.target + "/nothing.id"));
+        QVERIFY(userhand::press(&form, Qt::Key_Return));
+        QCOMPARE(c.env.sink.lastWarning(), loadchaine(57, QString()));
+        QVERIFY(form.isVisible());
+        QCOMPARE(everyRow(), changed);
+
+        QVERIFY(userhand::click(form.repertoire->findChild<QToolButton*>("browseButton")));
+        QCOMPARE(picker.filters.value(0), QStringLiteral("Sauvegarde non compressée (*.id)"));
+        QCOMPARE(form.repertoire->text(), QDir::toNativeSeparators(picker.path));
+        c.env.sink.answers = {true};
+        QVERIFY(userhand::click(form.okButton));
+        waitForBackgroundRemovals();
+        QCOMPARE(c.env.sink.questions, std::vector<QString>{"La restauration du " + made.idsave +
+                                                            " va écrasez les bases actuelles ?"});
+        QCOMPARE(c.env.sink.warnings.size(), size_t(1));
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.avance->value(), 2);
+        QCOMPARE(everyRow(), before);
     }
 
     void windowInBothLanguages_data() {
