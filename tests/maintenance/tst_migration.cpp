@@ -18,7 +18,6 @@
 #include "platform/inifile.h"
 #include "platform/paradox.h"
 #include "platform/ziparchive.h"
-#include "records/winepicture.h"
 
 using namespace fixture;
 using namespace paradox;
@@ -340,14 +339,12 @@ private slots:
                  longueur(cave, 50) + longueur("Casier 1", 50) + " 3 5 1" + longueur(cave, 50) +
                      longueur(QString::fromUtf8("près de l'entrée"), 50) + "\r\n" + spaces(106) +
                      longueur(cave, 50) + longueur("au fond", 50) + "\r\n");
-        // The picture as it came, shown by the wine windows.
-        const QByteArray picture =
-            scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 1").toByteArray();
-        QCOMPARE(picture, generationPicture(generation));
-        QWidget window;
-        WinePicture shown(&window);
-        shown.setFieldValue(picture);
-        QCOMPARE(shown.image().size(), QSize(120, 80));
+        // The picture as it came, loaded as the wine windows load it.
+        const QVariant picture = scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 1");
+        QCOMPARE(picture.toByteArray(), generationPicture(generation));
+        QImage shown;
+        QVERIFY(LoadPictureFromField(picture, shown) != graphic_none);
+        QCOMPARE(shown.size(), QSize(120, 80));
         QCOMPARE(scalar("SELECT IMAGE FROM VTRO_PURCHASE WHERE CLE = 1").toByteArray(),
                  generationPicture(generation));
         QVERIFY(!scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 5").isValid());
