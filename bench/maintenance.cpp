@@ -369,7 +369,7 @@ int runMaintenanceBench(const QString& workFolder, int wines,
             [&] {
                 QElapsedTimer t;
                 t.start();
-                const RestoreResult r = replaceDatabase(setStream, false);
+                const RestoreResult r = replaceDatabase(setStream, SetDatabase::BackupStream);
                 const double ms = since(t);
                 // The file set aside goes in the background; not over the next timing.
                 waitForBackgroundRemovals();
@@ -402,8 +402,8 @@ int runMaintenanceBench(const QString& workFolder, int wines,
                     archive, {{QStringLiteral("vintrelo.fdb"), qint64(1) << 40}}, database_path);
                 if (!e.ok())
                     return -1.0;
-                const RestoreResult r =
-                    replaceDatabase(e.path(QStringLiteral("vintrelo.fdb")), true);
+                const RestoreResult r = replaceDatabase(e.path(QStringLiteral("vintrelo.fdb")),
+                                                        SetDatabase::ExtractedMember);
                 const double ms = since(t);
                 waitForBackgroundRemovals();
                 return r.ok ? ms : -1;

@@ -236,6 +236,16 @@ int GetGraphicType(const QByteArray& stream) {
     }
 }
 
+QByteArray pictureFileBytes(const QByteArray& stream) {
+    constexpr qsizetype header = 8;
+    if (stream.size() <= header || stream.at(0) != 1 || stream.at(1) != 0)
+        return stream;
+    quint32 length = 0;
+    for (int i = 0; i < 4; ++i)
+        length |= quint32(static_cast<unsigned char>(stream.at(4 + i))) << (8 * i);
+    return length == quint32(stream.size() - header) ? stream.mid(header) : stream;
+}
+
 int LoadPictureFromStream(const QByteArray& stream, QImage& picture) {
     const int kind = GetGraphicType(stream);
     const char* format = nullptr;
@@ -257,8 +267,9 @@ int LoadPictureFromStream(const QByteArray& stream, QImage& picture) {
         picture = QImage();
         return graphic_none;
     }
+    const QByteArray file = pictureFileBytes(stream);
     QImage loaded;
-    if (!loaded.loadFromData(stream, format) && !loaded.loadFromData(stream)) {
+    if (!loaded.loadFromData(file, format) && !loaded.loadFromData(file)) {
         picture = QImage();
         return graphic_none;
     }

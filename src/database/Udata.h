@@ -119,6 +119,10 @@ enum GraphicKind {
     graphic_png = 5
 };
 int GetGraphicType(const QByteArray& stream);
+// The picture file a stream holds: without the 8-byte graphic header that the earlier
+// generations' tables put before a bitmap (a count of 1, a kind word, then the length that
+// follows); any other stream as it is.
+QByteArray pictureFileBytes(const QByteArray& stream);
 // Loads the picture; a failed load clears it and returns 0.
 int LoadPictureFromStream(const QByteArray& stream, QImage& picture);
 // A null field leaves the picture unchanged and returns 0.

@@ -13,6 +13,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "base/vocabulary.h"
+
 using namespace Firebird;
 
 namespace fb {
@@ -775,7 +777,10 @@ void runService(const ServiceParams& params, Xpb& start, const ServiceProgress& 
         if (!failure.isEmpty())
             throw Error(failure);
         if (!completed)
-            throw Error(QStringLiteral("the service stopped before the end of its work (%1)")
+            throw Error(byLanguage(QStringLiteral("le service s'est arrêté avant la fin de son "
+                                                  "travail (%1)"),
+                                   QStringLiteral("the service stopped before the end of its work "
+                                                  "(%1)"))
                             .arg(lastLine));
     } catch (...) {
         if (service)

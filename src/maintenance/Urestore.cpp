@@ -145,8 +145,9 @@ void TForm_restore::LMDShapeButton1Click() {
     } else {
         archive = chosen;
         compressed = true;
-        const ziparchive::Extraction e = ziparchive::extract(
-            archive, {{QString::fromLatin1(backupset::idName), idCap}}, working_database_folder());
+        const ziparchive::Extraction e =
+            ziparchive::extract(archive, {{QString::fromLatin1(backupset::idName), idCap}},
+                                working_database_folder(), {}, anglais != 0);
         if (e.error() == ziparchive::ExtractError::Empty ||
             (e.ok() && !e.contains(QString::fromLatin1(backupset::idName)))) {
             err(QStringLiteral("Le fichier vintrelo.id est introuvable dans la sauvegarde"), 82);
@@ -199,7 +200,8 @@ bool TForm_restore::restoreData(const QString& folder, const QString& archive, b
             for (const QString& name : earlierGenerationFiles())
                 expected << ziparchive::Expected{
                     name, name.endsWith(QLatin1String(".dbf")) ? listCap : tableCap};
-            tables = ziparchive::extract(archive, expected, working_database_folder());
+            tables =
+                ziparchive::extract(archive, expected, working_database_folder(), {}, anglais != 0);
             if (!tables.ok()) {
                 archiveError(tables);
                 return false;
@@ -237,7 +239,7 @@ bool TForm_restore::restoreData(const QString& folder, const QString& archive, b
         const ziparchive::Extraction e = ziparchive::extract(
             archive, {{QString::fromLatin1(backupset::databaseMember), databaseCap}},
             working_database_folder(),
-            [this, database](double done) { showStep(database + percentage(done)); });
+            [this, database](double done) { showStep(database + percentage(done)); }, anglais != 0);
         if (!e.ok()) {
             archiveError(e);
             return false;
@@ -247,10 +249,11 @@ bool TForm_restore::restoreData(const QString& folder, const QString& archive, b
                                      QStringLiteral("The archive holds no vintrelo.fdb.")));
             return false;
         }
-        r = replaceDatabase(e.path(QString::fromLatin1(backupset::databaseMember)), true, progress);
+        r = replaceDatabase(e.path(QString::fromLatin1(backupset::databaseMember)),
+                            SetDatabase::ExtractedMember, progress);
     } else {
         r = replaceDatabase(QDir(folder).filePath(QString::fromLatin1(backupset::databaseMember)),
-                            false, progress);
+                            SetDatabase::BackupStream, progress);
     }
     if (!r.ok) {
         restoreFailed(r.error);

@@ -1,10 +1,8 @@
 #include "migration.h"
 
-#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QImage>
-#include <QImageReader>
 #include <QVariant>
 #include <map>
 
@@ -14,9 +12,7 @@
 #include "database/Udata.h"
 #include "database/database.h"
 #include "database/schema.h"
-#include "maintenance/compactrepair.h"
 #include "platform/paradox.h"
-#include "records/winepicture.h"
 #include "storage/placement.h"
 
 namespace {
@@ -132,7 +128,7 @@ void emptyTable(const QString& table) {
 // or a row that cannot be written, stops it with the file and the row named.
 void eachRecord(const QString& path, const QString& fileName,
                 const std::function<void(const paradox::Table&)>& row) {
-    paradox::Table table;
+    paradox::Table table(anglais != 0);
     if (!table.open(path))
         throw fileError(fileName, table.errorText());
     while (table.next()) {
@@ -431,21 +427,11 @@ QString migratedRackMap(const QString& oldMap) {
 QVariant migratedPicture(const QByteArray& bytes) {
     if (bytes.isEmpty())
         return {};
-    const int kind = GetGraphicType(bytes);
-    if (kind == graphic_jpeg || kind == graphic_png) {
-        // A JPEG or PNG no larger than the stored size is kept as it is, without decoding it.
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        if (size.isValid() && std::max(size.width(), size.height()) <= pictureLongSide)
-            return bytes;
-    }
-    QImage image;
-    if (!image.loadFromData(bytes) || image.isNull())
-        return {};
-    return pictureForStorage(image, bytes);
+    // Kept byte for byte: a kind the wine windows know (a bitmap in the earlier generation's
+    // graphic header among them), or any picture the platform can read.
+    if (GetGraphicType(bytes) != graphic_none || !QImage::fromData(bytes).isNull())
+        return bytes;
+    return {};
 }
 
 MigrationResult migration5(const QString& folder,
@@ -461,11 +447,8 @@ MigrationResult migration5(const QString& folder,
     MigrationResult result;
     try {
         ActionScope action(*Datamodule1);
-        bool placesMigrated = false;
-        if (const QString p = source("cellar.db"); !p.isEmpty()) {
+        if (const QString p = source("cellar.db"); !p.isEmpty())
             migrateCellar(p, highest);
-            placesMigrated = true;
-        }
         if (const QString p = source("appellation.db"); !p.isEmpty())
             migrateAppellations(p);
         if (const QString p = source("domain.db"); !p.isEmpty())
@@ -476,20 +459,16 @@ MigrationResult migration5(const QString& folder,
             migrateConsumptions(p, highest);
         if (const QString p = source("maturity.db"); !p.isEmpty())
             migrateMaturity(p);
-        if (const QString p = source("location.db"); !p.isEmpty()) {
+        if (const QString p = source("location.db"); !p.isEmpty())
             migrateRacks(p);
-            placesMigrated = true;
-        }
         for (const TextList& list : textLists) {
             if (const QString p = source(list.file); !p.isEmpty())
                 migrateTextList(p, list);
         }
-        // Place lines and cell maps are converted apart, and the earlier program did not keep
-        // them in step: with place management on they are brought into step as the
-        // optimisation's check does, so that no cell shows a bottle that no wine is placed in
-        // and no two wines hold one cell.
-        if (placesMigrated && select_loc)
-            compact::alignPlaces(*Datamodule1, mainCellar());
+        // Place lines and cell maps are converted as they stand, whatever the place option: the
+        // earlier program did not always keep them in step, but bringing them into step here
+        // would drop the free-text places and rewrite the lines the user kept. Bringing them
+        // into step is the optimisation's work, when the user asks for it.
         action.commit();
         result.ok = true;
     } catch (const RowError& e) {

@@ -5,8 +5,8 @@
 // All or nothing: every table is emptied and filled in one transaction, so a bad row (named by
 // its file and row in the message) leaves the database as it was. The key generators, which
 // no transaction undoes, are moved only after the commit, and put back in step with the keys
-// in the tables after a failure. With place management on, the migrated place lines and rack
-// maps are then brought into step as the optimisation's check does, in the same transaction.
+// in the tables after a failure. Place lines and rack maps are converted as they stand, whatever
+// the place option, and never brought into step here.
 
 #include <QString>
 #include <QStringList>
@@ -23,8 +23,7 @@ QString migratedPlaceLine(const QString& oldLine, const QString& mainCellar);
 QString migratedPlaces(const QString& oldMemo, const QString& mainCellar);
 // A rack map: each line "[rr][cc]s" becomes "[rr][cc][ 1]s"; blank lines are skipped.
 QString migratedRackMap(const QString& oldMap);
-// A picture for the JPEG storage of the wine windows; an invalid QVariant for one that cannot
-// be read as a picture.
+// A picture's bytes as they came; an invalid QVariant for bytes that are no picture at all.
 QVariant migratedPicture(const QByteArray& bytes);
 
 struct MigrationResult {

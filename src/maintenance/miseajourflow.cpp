@@ -144,7 +144,7 @@ OpenedPackage openVerifiedPackage(const QString& packagePath, const QString& sig
                                   QStringLiteral("the file \"%1\" would leave its folder"))
                            .arg(http::plainExcerpt(m.name, 80)));
     }
-    opened.extraction = ziparchive::extract(packagePath, expected, extractParent);
+    opened.extraction = ziparchive::extract(packagePath, expected, extractParent, {}, anglais != 0);
     if (!opened.extraction.ok())
         return bad(http::plainExcerpt(opened.extraction.errorText(), 120));
     for (const ziparchive::Expected& e : expected) {

@@ -150,16 +150,17 @@ void removeWorkLeftovers() {
         DelDir(dir.filePath(name)); // a link itself, never what it points to
 }
 
-RestoreResult replaceDatabase(const QString& source, bool disposable, const JobProgress& progress) {
+RestoreResult replaceDatabase(const QString& source, SetDatabase kind,
+                              const JobProgress& progress) {
     if (!QFileInfo(source).isFile())
         return failed(
             byLanguage(QStringLiteral("%1 n'existe pas"), QStringLiteral("%1 does not exist"))
                 .arg(source));
     TemporaryFile fresh{besideTheDatabase(QStringLiteral("restore"))};
     QString error;
-    if (looksLikeDatabaseFile(source)) {
-        const bool moved = disposable && fileops::renameOver(source, fresh.path);
-        if (!moved && !fileops::copyFile(source, fresh.path, &error))
+    if (kind == SetDatabase::ExtractedMember && looksLikeDatabaseFile(source)) {
+        if (!fileops::renameOver(source, fresh.path) &&
+            !fileops::copyFile(source, fresh.path, &error))
             return failed(error);
     } else {
         try {

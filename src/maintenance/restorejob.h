@@ -13,11 +13,18 @@ struct RestoreResult {
     QString error; // the engine's, the archive's or the system's words
 };
 
-// `source` is what a set holds under "vintrelo.fdb": the engine's backup stream (a plain set,
-// or one made by the gbak command) or a copy of a database file (a compressed set). They are
-// told apart by their first bytes. With `disposable`, the source may be moved instead of
-// copied (a file just extracted from an archive).
-RestoreResult replaceDatabase(const QString& source, bool disposable,
+// What a set holds under "vintrelo.fdb".
+enum class SetDatabase {
+    // A plain set's file: the engine's backup stream (ours, or one made by the gbak command). It
+    // always goes through the restore service, which refuses anything else, a database file
+    // copied there by hand included.
+    BackupStream,
+    // A compressed set's member, just extracted: a copy of a database file, moved into place. A
+    // backup stream found there instead (told by its first bytes) goes through the service.
+    ExtractedMember,
+};
+
+RestoreResult replaceDatabase(const QString& source, SetDatabase kind,
                               const JobProgress& progress = {});
 
 // Whether the file at `path` opens as a cellar database: every table with every column, and

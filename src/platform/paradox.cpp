@@ -103,14 +103,20 @@ int tableNameLength(int versionId) {
 
 void ignoreMessages(pxdoc_t*, int, const char*, void*) {}
 
+// The reasons reach the user, in the language of the interface, which the caller gives.
+QString say(bool english, const char* french, const char* englishText) {
+    return QString::fromUtf8(english ? englishText : french);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- the checks
 
 QString checkTable(const QByteArray& header, qint64 fileSize,
-                   const std::function<QByteArray(qint64)>& readBlockHead) {
+                   const std::function<QByteArray(qint64)>& readBlockHead, bool english) {
     if (fileSize < commonHeaderSize || header.size() < commonHeaderSize)
-        return QStringLiteral("the file is too short for a table");
+        return say(english, "le fichier est trop court pour une table",
+                   "the file is too short for a table");
     const int recordSize = le16(header.constData() + offRecordSize);
     const int headerSize = le16(header.constData() + offHeaderSize);
     const int fileType = quint8(header[offFileType]);
@@ -123,59 +129,72 @@ QString checkTable(const QByteArray& header, qint64 fileSize,
     const int versionId = quint8(header[offVersion]);
 
     if (!isDataTable(fileType))
-        return QStringLiteral("the file is not a data table (type %1)").arg(fileType);
+        return say(english, "le fichier n'est pas une table de données (type %1)",
+                   "the file is not a data table (type %1)")
+            .arg(fileType);
     if (versionId < 3 || versionId > 12)
-        return QStringLiteral("unknown table version %1").arg(versionId);
+        return say(english, "version de table inconnue %1", "unknown table version %1")
+            .arg(versionId);
     if (blockKb != 1 && blockKb != 2 && blockKb != 3 && blockKb != 4 && blockKb != 8 &&
         blockKb != 16 && blockKb != 32)
-        return QStringLiteral("unknown block size %1").arg(blockKb);
+        return say(english, "taille de bloc inconnue %1", "unknown block size %1").arg(blockKb);
     const int blockSize = blockKb * 0x400;
     if (recordSize <= 0 || recordSize > blockSize - blockHeadSize)
-        return QStringLiteral("impossible record size %1").arg(recordSize);
+        return say(english, "taille d'enregistrement impossible %1", "impossible record size %1")
+            .arg(recordSize);
     if (headerSize < commonHeaderSize || headerSize > fileSize || headerSize > header.size())
-        return QStringLiteral("impossible header size %1").arg(headerSize);
+        return say(english, "taille d'en-tête impossible %1", "impossible header size %1")
+            .arg(headerSize);
     if (fieldCount < 1 || fieldCount > 255)
-        return QStringLiteral("impossible number of fields %1").arg(fieldCount);
+        return say(english, "nombre de champs impossible %1", "impossible number of fields %1")
+            .arg(fieldCount);
     if (records < 0 || lastBlock > fileBlocks || firstBlock > fileBlocks)
-        return QStringLiteral("the block counts do not hold together");
+        return say(english, "les nombres de blocs ne concordent pas",
+                   "the block counts do not hold together");
     const quint32 encryption = le32(header.constData() + offEncryption);
     if (encryption != 0 && encryption != 0xFF00FF00u)
-        return QStringLiteral("the table is encrypted");
+        return say(english, "la table est chiffrée", "the table is encrypted");
     if (encryption == 0xFF00FF00u && hasDataHeader(versionId) &&
         le32(header.constData() + commonHeaderSize + 4) != 0)
-        return QStringLiteral("the table is encrypted");
+        return say(english, "la table est chiffrée", "the table is encrypted");
 
     // The field descriptions, the pointers, the table name and the field names follow one
     // another; all of them lie in the header.
     qsizetype at = hasDataHeader(versionId) ? commonHeaderSize + dataHeaderSize : commonHeaderSize;
     if (at + fieldCount * 2 > headerSize)
-        return QStringLiteral("the field descriptions run past the header");
+        return say(english, "la description des champs dépasse l'en-tête",
+                   "the field descriptions run past the header");
     int sum = 0;
     for (int i = 0; i < fieldCount; ++i) {
         const int type = quint8(header[at + i * 2]);
         const int length = quint8(header[at + i * 2 + 1]);
         if (!validLength(type, length))
-            return QStringLiteral("field %1 has an unknown type %2 or length %3")
+            return say(english, "le champ %1 a un type %2 ou une longueur %3 inconnus",
+                       "field %1 has an unknown type %2 or length %3")
                 .arg(i + 1)
                 .arg(type)
                 .arg(length);
         sum += recordLength(type, length);
     }
     if (sum != recordSize)
-        return QStringLiteral("the fields do not fill the record (%1 of %2 bytes)")
+        return say(english, "les champs ne remplissent pas l'enregistrement (%1 octets sur %2)",
+                   "the fields do not fill the record (%1 of %2 bytes)")
             .arg(sum)
             .arg(recordSize);
     at += fieldCount * 2 + 4 + fieldCount * 4;
     const int nameLength = tableNameLength(versionId);
     if (at + nameLength > headerSize)
-        return QStringLiteral("the table name runs past the header");
+        return say(english, "le nom de la table dépasse l'en-tête",
+                   "the table name runs past the header");
     if (header.mid(at, nameLength).indexOf('\0') < 0)
-        return QStringLiteral("the table name has no end");
+        return say(english, "le nom de la table n'a pas de fin", "the table name has no end");
     at += nameLength;
     for (int i = 0; i < fieldCount; ++i) {
         const qsizetype end = header.indexOf('\0', at);
         if (end < 0 || end >= headerSize || end - at > longestFieldName)
-            return QStringLiteral("the name of field %1 has no end").arg(i + 1);
+            return say(english, "le nom du champ %1 n'a pas de fin",
+                       "the name of field %1 has no end")
+                .arg(i + 1);
         at = end + 1;
     }
 
@@ -187,25 +206,37 @@ QString checkTable(const QByteArray& header, qint64 fileSize,
     // pxlib follows the chain to its end, so the chain has to end: every block at most once.
     while (block > 0) {
         if (block > fileBlocks || seen.contains(block))
-            return QStringLiteral("the chain of data blocks is broken at block %1").arg(block);
+            return say(english, "la chaîne des blocs de données est rompue au bloc %1",
+                       "the chain of data blocks is broken at block %1")
+                .arg(block);
         seen.insert(block);
         const qint64 start = qint64(headerSize) + qint64(block - 1) * blockSize;
         const QByteArray head = readBlockHead(start);
         if (head.size() < blockHeadSize)
-            return QStringLiteral("data block %1 lies past the end of the file").arg(block);
+            return say(english, "le bloc de données %1 est au-delà de la fin du fichier",
+                       "data block %1 lies past the end of the file")
+                .arg(block);
         const int used = qint16(le16(head.constData() + 4));
         if ((used % recordSize) != 0 && used >= 0)
-            return QStringLiteral("data block %1 holds part of a record").arg(block);
+            return say(english, "le bloc de données %1 contient une partie d'enregistrement",
+                       "data block %1 holds part of a record")
+                .arg(block);
         const int inBlock = used / recordSize + 1;
         if (used < -recordSize || inBlock < 0 || inBlock > perBlock)
-            return QStringLiteral("data block %1 holds an impossible number of records").arg(block);
+            return say(english,
+                       "le bloc de données %1 contient un nombre impossible d'enregistrements",
+                       "data block %1 holds an impossible number of records")
+                .arg(block);
         if (start + blockHeadSize + qint64(inBlock) * recordSize > fileSize)
-            return QStringLiteral("data block %1 lies past the end of the file").arg(block);
+            return say(english, "le bloc de données %1 est au-delà de la fin du fichier",
+                       "data block %1 lies past the end of the file")
+                .arg(block);
         counted += inBlock;
         block = le16(head.constData());
     }
     if (counted != records)
-        return QStringLiteral("the table declares %1 records but its blocks hold %2")
+        return say(english, "la table annonce %1 enregistrements mais ses blocs en contiennent %2",
+                   "the table declares %1 records but its blocks hold %2")
             .arg(records)
             .arg(counted);
     return {};
@@ -226,7 +257,7 @@ struct Table::Pxlib {
     }
 };
 
-Table::Table() = default;
+Table::Table(bool english) : english_(english) {}
 
 Table::~Table() = default;
 
@@ -235,6 +266,7 @@ void Table::close() {
     memo_.reset();
     memoSize_ = 0;
     fields_.clear();
+    unreadable_.clear();
     offsets_.clear();
     values_.clear();
     recordCount_ = 0;
@@ -254,11 +286,14 @@ bool Table::open(const QString& path) {
         return fail(file.errorString());
     const qint64 size = file.size();
     const QByteArray header = file.read(0xFFFF);
-    const QString problem = checkTable(header, size, [&file](qint64 offset) {
-        if (!file.seek(offset))
-            return QByteArray();
-        return file.read(blockHeadSize);
-    });
+    const QString problem = checkTable(
+        header, size,
+        [&file](qint64 offset) {
+            if (!file.seek(offset))
+                return QByteArray();
+            return file.read(blockHeadSize);
+        },
+        english_);
     if (!problem.isEmpty())
         return fail(problem);
     file.close();
@@ -268,7 +303,8 @@ bool Table::open(const QString& path) {
     px_->file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!px_->doc || !px_->file || PX_open_fp(px_->doc, px_->file) < 0) {
         px_.reset();
-        return fail(QStringLiteral("the table cannot be opened"));
+        return fail(
+            say(english_, "la table ne peut pas être ouverte", "the table cannot be opened"));
     }
     pxhead_t* head = px_->doc->px_head;
     recordSize_ = head->px_recordsize;
@@ -309,7 +345,8 @@ bool Table::open(const QString& path) {
             const QByteArray first = memo_->read(1);
             if (first.size() != 1 || first[0] != 0)
                 return fail(
-                    QStringLiteral("%1 is not a memo file").arg(QFileInfo(memoPath).fileName()));
+                    say(english_, "%1 n'est pas un fichier de mémos", "%1 is not a memo file")
+                        .arg(QFileInfo(memoPath).fileName()));
         }
     }
     return true;
@@ -330,8 +367,11 @@ bool Table::next() {
     int deleted = 0;
     pxdatablockinfo_t info;
     values_.clear();
+    unreadable_.clear();
     if (!PX_get_record2(px_->doc, current_, record_.data(), &deleted, &info))
-        return fail(QStringLiteral("record %1 cannot be read").arg(current_ + 1));
+        return fail(
+            say(english_, "l'enregistrement %1 ne peut pas être lu", "record %1 cannot be read")
+                .arg(current_ + 1));
     values_.resize(fields_.size());
     for (int i = 0; i < fields_.size(); ++i) {
         if (!decode(i, values_[i])) {
@@ -354,41 +394,57 @@ bool Table::blobData(int field, const char* data, int length, QByteArray& bytes)
         bytes = QByteArray(data, int(size));
         return true;
     }
-    const QString where =
-        QStringLiteral("%1, record %2").arg(fields_[field].name).arg(current_ + 1);
+    const QString where = say(english_, "%1, enregistrement %2", "%1, record %2")
+                              .arg(fields_[field].name)
+                              .arg(current_ + 1);
     if (!memo_)
-        return fail(QStringLiteral("the memo file is missing (%1)").arg(where));
+        return fail(
+            say(english_, "le fichier des mémos est absent (%1)", "the memo file is missing (%1)")
+                .arg(where));
     const qint64 block = pointer & 0xFFFFFF00u;
     const int index = int(pointer & 0xFF);
     if (block < 4096 || block + 12 > memoSize_ || !memo_->seek(block))
-        return fail(QStringLiteral("a memo lies outside the memo file (%1)").arg(where));
+        return fail(say(english_, "un mémo est situé hors du fichier des mémos (%1)",
+                        "a memo lies outside the memo file (%1)")
+                        .arg(where));
     const QByteArray head = memo_->read(12);
     if (head.size() >= 9 && quint8(head[0]) == 2) {
         // A block of its own: type, number of 4 kB blocks, length, modification number.
         if (index != 0xFF || le32(head.constData() + 3) != size ||
             le16(head.constData() + 7) != modification || block + 9 + qint64(size) > memoSize_)
-            return fail(QStringLiteral("a memo does not match its record (%1)").arg(where));
+            return fail(say(english_, "un mémo ne correspond pas à son enregistrement (%1)",
+                            "a memo does not match its record (%1)")
+                            .arg(where));
         memo_->seek(block + 9);
         bytes = memo_->read(size);
     } else if (head.size() == 12 && quint8(head[0]) == 3) {
         // A block shared by small memos: a table of 64 entries of 5 bytes after the head.
         if (index >= 64 || !memo_->seek(block + 12 + index * 5))
-            return fail(QStringLiteral("a memo does not match its record (%1)").arg(where));
+            return fail(say(english_, "un mémo ne correspond pas à son enregistrement (%1)",
+                            "a memo does not match its record (%1)")
+                            .arg(where));
         const QByteArray entry = memo_->read(5);
         if (entry.size() != 5)
-            return fail(QStringLiteral("a memo lies outside the memo file (%1)").arg(where));
+            return fail(say(english_, "un mémo est situé hors du fichier des mémos (%1)",
+                            "a memo lies outside the memo file (%1)")
+                            .arg(where));
         const int start = quint8(entry[0]) * 16;
         const int stored = (int(quint8(entry[1])) - 1) * 16 + quint8(entry[4]);
         if (stored != int(size) || le16(entry.constData() + 2) != modification ||
             start < 12 + 64 * 5 || start + stored > 4096 || block + start + stored > memoSize_)
-            return fail(QStringLiteral("a memo does not match its record (%1)").arg(where));
+            return fail(say(english_, "un mémo ne correspond pas à son enregistrement (%1)",
+                            "a memo does not match its record (%1)")
+                            .arg(where));
         memo_->seek(block + start);
         bytes = memo_->read(stored);
     } else {
-        return fail(QStringLiteral("a memo lies in a block that holds none (%1)").arg(where));
+        return fail(say(english_, "un mémo est situé dans un bloc qui n'en contient pas (%1)",
+                        "a memo lies in a block that holds none (%1)")
+                        .arg(where));
     }
     if (bytes.size() != qsizetype(size))
-        return fail(QStringLiteral("a memo is cut short (%1)").arg(where));
+        return fail(
+            say(english_, "un mémo est tronqué (%1)", "a memo is cut short (%1)").arg(where));
     return true;
 }
 
@@ -475,8 +531,14 @@ bool Table::decode(int field, QVariant& out) {
     }
     // Memos, blobs and pictures.
     QByteArray bytes;
-    if (!blobData(field, data, f.length, bytes))
-        return false;
+    if (!blobData(field, data, f.length, bytes)) {
+        if (f.type == Memo || f.type == FormattedMemo)
+            return false;
+        // A picture that cannot be read is none; the rest of the record can be.
+        error_.clear();
+        unreadable_ << field;
+        return true;
+    }
     if (bytes.isEmpty())
         return true;
     if (f.type == Memo || f.type == FormattedMemo) {

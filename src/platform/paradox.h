@@ -5,8 +5,9 @@
 // The files come from outside and may be damaged: the header and the chain of data blocks are
 // checked here before pxlib sees the file, and memo blocks are read here with every offset and
 // size checked against the file, so a damaged file is refused with a reason and never read out
-// of bounds. Texts are converted from the code page the table declares. A blank value (text,
-// number, date, memo) reads as an invalid QVariant.
+// of bounds (a picture that cannot be read is the exception: it reads as blank). Texts are
+// converted from the code page the table declares. A blank value (text, number, date, memo) reads
+// as an invalid QVariant.
 
 #include <QByteArray>
 #include <QList>
@@ -52,7 +53,9 @@ struct Field {
 // and Graphic QByteArray (a graphic without the format's own 8-byte prefix).
 class Table {
 public:
-    Table();
+    // The reasons a table cannot be read are given in English, or in French when `english` is
+    // false: the caller passes the language of the interface.
+    explicit Table(bool english = true);
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -76,6 +79,10 @@ public:
     int recordNumber() const { return current_; }
     QVariant value(int field) const;
     QVariant value(const QString& name) const;
+    // Whether the current record's picture or binary blob in that field could not be read from
+    // the memo file (missing, damaged, cut short): it then reads as blank and the record stays
+    // readable. A memo text that cannot be read stops the reading instead.
+    bool unreadable(int field) const { return unreadable_.contains(field); }
 
     QString errorText() const { return error_; }
 
@@ -94,16 +101,19 @@ private:
     int current_ = -1;
     QByteArray record_;
     QVariantList values_;
+    QList<int> unreadable_; // of the current record
     qint64 memoSize_ = 0;
     std::unique_ptr<QFile> memo_;
     QString error_;
+    bool english_ = true;
 };
 
 // The checks made before pxlib opens a file, on its first bytes and its size: empty when the
 // header and the block chain hold together, else the reason. `readBlock` gives the 6-byte head
 // of a data block at a file offset (empty past the end of the file).
 QString checkTable(const QByteArray& header, qint64 fileSize,
-                   const std::function<QByteArray(qint64 offset)>& readBlockHead);
+                   const std::function<QByteArray(qint64 offset)>& readBlockHead,
+                   bool english = true);
 
 // A text list: one value per line, in the Windows code page (or UTF-8 when the file is valid
 // UTF-8), blank lines skipped, values trimmed. False when the file cannot be read.

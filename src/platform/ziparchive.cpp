@@ -54,6 +54,11 @@ QString memberName(zip_t* archive, zip_uint64_t index) {
     return name ? QString::fromUtf8(name) : QString();
 }
 
+// Our own reasons reach the user, in the language of the interface, which the caller gives.
+QString say(bool english, const char* french, const char* englishText) {
+    return QString::fromUtf8(english ? englishText : french);
+}
+
 void reportProgress(zip_t*, double done, void* state) {
     const auto* progress = static_cast<const Progress*>(state);
     if (progress && *progress)
@@ -82,12 +87,6 @@ bool listMembers(const QString& archivePath, QList<Member>& members, QString& er
         members << m;
     }
     return true;
-}
-
-QString baseName(const QString& memberName) {
-    const qsizetype cut = std::max(memberName.lastIndexOf(QLatin1Char('/')),
-                                   memberName.lastIndexOf(QLatin1Char('\\')));
-    return cut < 0 ? memberName : memberName.mid(cut + 1);
 }
 
 bool isUnsafeName(const QString& memberName) {
@@ -197,7 +196,7 @@ QString Extraction::path(const QString& expectedName) const {
 }
 
 Extraction extract(const QString& archivePath, const QList<Expected>& expected,
-                   const QString& parentFolder, const Progress& progress) {
+                   const QString& parentFolder, const Progress& progress, bool english) {
     Extraction result;
     const auto fail = [&result](ExtractError kind, const QString& text) {
         result.error_ = kind;
@@ -213,7 +212,8 @@ Extraction extract(const QString& archivePath, const QList<Expected>& expected,
         return fail(ExtractError::CannotRead, error);
     const zip_int64_t count = zip_get_num_entries(reading.archive, 0);
     if (count <= 0)
-        return fail(ExtractError::Empty, QStringLiteral("the archive holds no member"));
+        return fail(ExtractError::Empty, say(english, "l'archive ne contient aucun fichier",
+                                             "the archive holds no member"));
 
     // Which member stands for each expected name, before anything is written.
     struct Chosen {
@@ -226,30 +226,32 @@ Extraction extract(const QString& archivePath, const QList<Expected>& expected,
     qint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = memberName(reading.archive, zip_uint64_t(i));
-        if (name.isEmpty() || name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')))
+        if (name.isEmpty())
             continue;
-        const QString base = baseName(name);
+        // Only a member at the root counts: a copy in a folder is never read, whatever its
+        // name, and neither is a name on a path (absolute, or through "..").
         const auto wanted =
             std::find_if(expected.cbegin(), expected.cend(), [&](const Expected& e) {
-                return e.name.compare(base, Qt::CaseInsensitive) == 0;
+                return e.name.compare(name, Qt::CaseInsensitive) == 0;
             });
         if (wanted == expected.cend())
             continue;
-        if (isUnsafeName(name))
-            return fail(ExtractError::UnsafeName,
-                        QStringLiteral("the member %1 points outside the archive").arg(name));
         const QString key = wanted->name.toLower();
         if (std::any_of(chosen.cbegin(), chosen.cend(),
                         [&](const Chosen& c) { return c.name == key; }))
             return fail(ExtractError::Ambiguous,
-                        QStringLiteral("the archive holds %1 more than once").arg(wanted->name));
+                        say(english, "l'archive contient %1 plus d'une fois",
+                            "the archive holds %1 more than once")
+                            .arg(wanted->name));
         zip_stat_t st;
         if (zip_stat_index(reading.archive, zip_uint64_t(i), 0, &st) != 0 ||
             !(st.valid & ZIP_STAT_SIZE))
             return fail(ExtractError::CannotRead, archiveText(reading.archive));
         if (st.size > zip_uint64_t(wanted->maxSize))
             return fail(ExtractError::TooLarge,
-                        QStringLiteral("the member %1 is larger than expected").arg(name));
+                        say(english, "le fichier %1 de l'archive est plus grand que prévu",
+                            "the member %1 is larger than expected")
+                            .arg(name));
         chosen << Chosen{zip_uint64_t(i), key, qint64(st.size), wanted->maxSize};
         total += qint64(st.size);
     }
@@ -284,9 +286,10 @@ Extraction extract(const QString& archivePath, const QList<Expected>& expected,
             written += n;
             // The sizes the archive declares are not trusted: what comes out is counted.
             if (written > c.cap || written > c.size)
-                return fail(
-                    ExtractError::TooLarge,
-                    QStringLiteral("the member %1 is larger than expected").arg(wanted->name));
+                return fail(ExtractError::TooLarge,
+                            say(english, "le fichier %1 de l'archive est plus grand que prévu",
+                                "the member %1 is larger than expected")
+                                .arg(wanted->name));
             // A full disk takes part of a write before it refuses the rest with its reason.
             for (qint64 put = 0; put < n;) {
                 const qint64 w = out.write(buffer.constData() + put, n - put);
@@ -305,7 +308,9 @@ Extraction extract(const QString& archivePath, const QList<Expected>& expected,
             return fail(ExtractError::CannotWrite, out.errorString());
         if (written != c.size)
             return fail(ExtractError::CannotRead,
-                        QStringLiteral("the member %1 is shorter than declared").arg(wanted->name));
+                        say(english, "le fichier %1 de l'archive est plus court qu'annoncé",
+                            "the member %1 is shorter than declared")
+                            .arg(wanted->name));
         result.files_ << qMakePair(c.name, target);
     }
     return result;

@@ -3,9 +3,9 @@
 // extracting from an archive that comes from outside.
 //
 // An archive from outside is untrusted: only the members the caller expects are extracted, each
-// matched on its base name without regard to case, into a fresh temporary folder, never under
-// the member's own path. A member that carries an expected name on an absolute path or a path
-// with ".." is refused, as is a member larger than its cap; other members are never touched.
+// a member at the root of the archive whose name matches without regard to case, into a fresh
+// temporary folder, under the expected name. A member in a folder, or on any path, is never
+// read, whatever its name; a member larger than its cap is refused.
 
 #include <QList>
 #include <QString>
@@ -29,9 +29,6 @@ struct Member {
 // reason in `error`, when the file cannot be read as an archive.
 bool listMembers(const QString& archivePath, QList<Member>& members, QString& error);
 
-// The last part of a member name: "backup/Vintrelo.id" -> "Vintrelo.id" ("/" and "\" both
-// separate folders, as archives made on Windows may use either).
-QString baseName(const QString& memberName);
 // A member name that would leave the folder it is extracted into: an absolute path, a drive
 // letter, or a ".." part.
 bool isUnsafeName(const QString& memberName);
@@ -70,7 +67,8 @@ private:
     QString error_;
 };
 
-// One member the caller wants, by base name, with the most bytes it may hold once extracted.
+// One member the caller wants at the root of the archive, with the most bytes it may hold once
+// extracted.
 struct Expected {
     QString name;
     qint64 maxSize = 0;
@@ -80,8 +78,7 @@ enum class ExtractError {
     None,
     CannotRead,  // not an archive, or damaged (a member's check sum fails)
     Empty,       // an archive without members
-    UnsafeName,  // an expected name on an absolute path or behind ".."
-    Ambiguous,   // two members with the same expected name
+    Ambiguous,   // two root members with the same expected name (in two cases)
     TooLarge,    // a member over its cap
     CannotWrite, // the target folder cannot take it (no room, no rights)
 };
@@ -107,7 +104,7 @@ public:
 
 private:
     friend Extraction extract(const QString&, const QList<Expected>&, const QString&,
-                              const Progress&);
+                              const Progress&, bool);
     std::unique_ptr<QTemporaryDir> dir_;
     QList<QPair<QString, QString>> files_; // expected name in lower case, extracted file
     ExtractError error_ = ExtractError::None;
@@ -115,8 +112,10 @@ private:
 };
 
 // Extracts the expected members of `archivePath` into a new temporary folder inside
-// `parentFolder`, each under its expected name. On any error nothing extracted is kept.
+// `parentFolder`, each under its expected name. On any error nothing extracted is kept. The
+// reasons of our own are given in English, or in French when `english` is false (the caller
+// passes the language of the interface); those of the system and of libzip are theirs.
 Extraction extract(const QString& archivePath, const QList<Expected>& expected,
-                   const QString& parentFolder, const Progress& progress = {});
+                   const QString& parentFolder, const Progress& progress = {}, bool english = true);
 
 } // namespace ziparchive

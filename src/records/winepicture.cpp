@@ -141,14 +141,16 @@ bool jpegIsWhole(const QByteArray& bytes) {
 } // namespace
 
 QString writePictureToTempFile(const QByteArray& stored) {
-    const QString extension = pictureExtension(GetGraphicType(stored));
-    if (stored.isEmpty() || extension.isEmpty())
+    // The desktop's viewer reads picture files, so a bitmap goes without its graphic header.
+    const QByteArray bytes = pictureFileBytes(stored);
+    const QString extension = pictureExtension(GetGraphicType(bytes));
+    if (bytes.isEmpty() || extension.isEmpty())
         return {};
     QTemporaryFile file(
         QDir(QDir::tempPath()).filePath(QStringLiteral("vintrelo-XXXXXX") + extension));
     // The viewer reads the file after we return.
     file.setAutoRemove(false);
-    if (!file.open() || file.write(stored) != stored.size())
+    if (!file.open() || file.write(bytes) != bytes.size())
         return {};
     file.close();
     static const bool removedAtTheEnd = [] {

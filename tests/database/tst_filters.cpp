@@ -263,6 +263,23 @@ void TestFilters::loadsRealPictures() {
         QVERIFY(LoadPictureFromStream(bytes, picture) != graphic_none);
         QCOMPARE(picture.size(), QSize(40, 30));
     }
+    // A bitmap in the graphic header of the earlier generations' tables; a stream whose header
+    // length disagrees is not taken for one.
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(source.save(&buffer, "BMP"));
+    QByteArray wrapped("\x01\x00\x00\x01", 4);
+    for (int i = 0; i < 4; ++i)
+        wrapped.append(char((bitmap.size() >> (8 * i)) & 0xFF));
+    wrapped += bitmap;
+    QCOMPARE(pictureFileBytes(wrapped), bitmap);
+    QImage picture;
+    QCOMPARE(LoadPictureFromStream(wrapped, picture), int(graphic_bitmap));
+    QCOMPARE(picture.size(), QSize(40, 30));
+    wrapped[4] = char(wrapped[4] + 1);
+    QCOMPARE(pictureFileBytes(wrapped), wrapped);
+    QCOMPARE(LoadPictureFromStream(wrapped, picture), int(graphic_none));
     // A field that is null leaves the picture as it was; a broken one clears it.
     QImage kept = source;
     QCOMPARE(LoadPictureFromField(QVariant(), kept), 0);

@@ -4,7 +4,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -35,6 +34,21 @@ QByteArray pictureBytes(const char* format, int width = 120, int height = 80) {
     return bytes;
 }
 
+// A picture as the first generation's blob fields hold it: the 8-byte graphic header (a count of
+// 1, the kind word, the length that follows), then the picture file.
+QByteArray withGraphicHeader(const QByteArray& picture) {
+    QByteArray header("\x01\x00\x00\x01", 4);
+    const quint32 n = quint32(picture.size());
+    for (int i = 0; i < 4; ++i)
+        header.append(char((n >> (8 * i)) & 0xFF));
+    return header + picture;
+}
+
+// The first generation kept its pictures as bitmaps in that header, the second as JPEG files.
+QByteArray generationPicture(int generation) {
+    return generation == 5 ? withGraphicHeader(pictureBytes("BMP")) : pictureBytes("JPG");
+}
+
 // An old place line: rack name in 1-20, position in 21-24, free text in 31-60.
 QString oldPlace(const QString& rack, const QString& position, const QString& text) {
     return longueur(rack, 20) + longueur(position, 4) + spaces(6) + text;
@@ -46,11 +60,11 @@ struct Generation {
     int keyType; // the kind of "cle" and "indice_achete"
     int yearType;
     int pictureType;
-    const char* pictureFormat;
+    int number;
 };
 
-const Generation generation5{850, Number, Number, Blob, "BMP"};
-const Generation generation6{1252, Long, Alpha, Graphic, "JPG"};
+const Generation generation5{850, Number, Number, Blob, 5};
+const Generation generation6{1252, Long, Alpha, Graphic, 6};
 
 QList<ParadoxColumn> cellarColumns(const Generation& g) {
     return {{"cle", g.keyType, g.keyType == Number ? 8 : 4},
@@ -90,7 +104,7 @@ void writeSet(const QString& folder, const Generation& g, const QString& badCons
         {1, "France", "Bordeaux", "Pauillac", "Rouge", year(g, "2005"), 6,
          QString::fromUtf8("Mme Dupré"), QString::fromUtf8("Château Lagrange"), QDate(2008, 4, 2),
          32.5, "Cave", "75 cl", "17/20", year(g, "2020"), QString(400, u'r'),
-         pictureBytes(g.pictureFormat), 1, places},
+         generationPicture(g.number), 1, places},
         {5, "France", "Loire", "Vouvray", "Blanc", year(g, "05"), 3, "", "Domaine Huet",
          QDate(2010, 1, 1), QVariant(), "", "", "", year(g, "2030"), QVariant(), QVariant(), 2,
          QVariant()},
@@ -153,7 +167,7 @@ void writeSet(const QString& folder, const Generation& g, const QString& badCons
          {"remarque", Memo, 20},
          {"image", g.pictureType, 10}},
         {{1, "France", "Bordeaux", "Pauillac", "Rouge", year(g, "2005"), 6, "", "Lagrange",
-          QDate(2008, 4, 2), 32.5, "Cave", "75 cl", "achat", pictureBytes(g.pictureFormat)},
+          QDate(2008, 4, 2), 32.5, "Cave", "75 cl", "achat", generationPicture(g.number)},
          {4, "France", "Loire", "Vouvray", "Blanc", QVariant(), 3}},
         g.codePage));
     QVERIFY(writeParadoxTable(
@@ -256,20 +270,28 @@ private slots:
                  QString("[ 1][ 1][ 1]*\r\n[ 1][ 2][ 1]-"));
     }
 
-    void pictures() {
-        const QByteArray jpeg = pictureBytes("JPG");
-        QCOMPARE(migratedPicture(jpeg).toByteArray(), jpeg); // kept as it came
-        const QByteArray png = pictureBytes("PNG");
-        QCOMPARE(migratedPicture(png).toByteArray(), png);
-        const QByteArray bmp = pictureBytes("BMP");
-        QCOMPARE(GetGraphicType(migratedPicture(bmp).toByteArray()), int(graphic_jpeg));
-        QVERIFY(!migratedPicture("not a picture at all").isValid());
-        QVERIFY(!migratedPicture(QByteArray()).isValid());
-        // Larger than the stored size: made smaller.
-        const QByteArray big = pictureBytes("JPG", 3200, 1000);
-        QBuffer buffer;
-        buffer.setData(migratedPicture(big).toByteArray());
-        QCOMPARE(QImageReader(&buffer).size(), QSize(1600, 500));
+    // A picture's bytes are kept as they came, whatever their kind or size; only bytes that are
+    // no picture at all are left out.
+    void picturesKeptAsTheyCame_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("JPEG") << pictureBytes("JPG") << true;
+        QTest::newRow("PNG") << pictureBytes("PNG") << true;
+        QTest::newRow("bitmap") << pictureBytes("BMP") << true;
+        QTest::newRow("bitmap in its graphic header") << generationPicture(5) << true;
+        QTest::newRow("JPEG larger than the windows store")
+            << pictureBytes("JPG", 3200, 1000) << true;
+        QTest::newRow("metafile") << QByteArray("\xD7\xCD\xC6\x9A\x00\x00", 6) << true;
+        QTest::newRow("not a picture") << QByteArray("not a picture at all") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void picturesKeptAsTheyCame() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, kept);
+        const QVariant migrated = migratedPicture(bytes);
+        QCOMPARE(migrated.isValid(), kept);
+        if (kept)
+            QCOMPARE(migrated.toByteArray(), bytes);
     }
 
     void setsOfBothGenerations_data() {
@@ -286,8 +308,6 @@ private slots:
         Cellar c;
         QVERIFY(c.ready);
         anglais = language;
-        // Place lines and maps as converted; bringing them into step is tried apart.
-        select_loc = false;
         fillCellar(3);
         const Generation& g = generation == 5 ? generation5 : generation6;
         const QString set = c.env.root() + "/old";
@@ -319,11 +339,14 @@ private slots:
                  longueur(cave, 50) + longueur("Casier 1", 50) + " 3 5 1" + longueur(cave, 50) +
                      longueur(QString::fromUtf8("près de l'entrée"), 50) + "\r\n" + spaces(106) +
                      longueur(cave, 50) + longueur("au fond", 50) + "\r\n");
-        const QByteArray picture =
-            scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 1").toByteArray();
-        QCOMPARE(GetGraphicType(picture), int(graphic_jpeg));
-        if (generation == 6)
-            QCOMPARE(picture, pictureBytes("JPG"));
+        // The picture as it came, loaded as the wine windows load it.
+        const QVariant picture = scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 1");
+        QCOMPARE(picture.toByteArray(), generationPicture(generation));
+        QImage shown;
+        QVERIFY(LoadPictureFromField(picture, shown) != graphic_none);
+        QCOMPARE(shown.size(), QSize(120, 80));
+        QCOMPARE(scalar("SELECT IMAGE FROM VTRO_PURCHASE WHERE CLE = 1").toByteArray(),
+                 generationPicture(generation));
         QVERIFY(!scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 5").isValid());
         // Keys 1, 5 and 9 migrated: the next wine is 10.
         QCOMPARE(addRow(Datamodule1->base_cave, {{"PAYS", "France"}}), 10);
@@ -390,69 +413,90 @@ private slots:
         QVERIFY(Datamodule1->get_next_cle_achat() > 30);
     }
 
-    void aDamagedTableChangesNothing() {
+    // A picture whose bytes lie past the end of a memo file cut short is left out, without a
+    // message; its wine and the pictures that can be read come through.
+    void anUnreadablePictureIsLeftOut() {
         Cellar c;
         QVERIFY(c.ready);
+        const QString set = c.env.root() + "/old";
+        QDir().mkpath(set);
+        const QByteArray readable = generationPicture(5);
+        QVERIFY(writeParadoxTable(set + "/cellar.db",
+                                  {{"cle", Long, 4}, {"pays", Alpha, 20}, {"image", Blob, 10}},
+                                  {{1, "France", readable}, {2, "Chili", readable}}, 1252));
+        // The second picture is the last thing in the memo file.
+        const QByteArray memo = readAll(set + "/cellar.mb");
+        writeAll(set + "/cellar.mb", memo.left(memo.size() - 100));
+        writeId(set + "/Vintrelo.id", "5.1");
+        QVERIFY(restoreFrom(set + "/Vintrelo.id"));
+        QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+        QCOMPARE(rows("SELECT CLE, PAYS FROM VTRO_CAVE ORDER BY CLE"),
+                 (QStringList{"1|France", "2|Chili"}));
+        QCOMPARE(scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 1").toByteArray(), readable);
+        QVERIFY(!scalar("SELECT IMAGE FROM VTRO_CAVE WHERE CLE = 2").isValid());
+    }
+
+    // A damaged table stops the migration with the reason in the language of the interface.
+    void aDamagedTableChangesNothing_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("table header")
+            << "maturity.db" << 0 << "maturity.db : taille de bloc inconnue 9";
+        QTest::newRow("memo file cut short")
+            << "appellation.mb" << 0
+            << QString::fromUtf8("appellation.db : un mémo est situé hors du fichier des mémos");
+        QTest::newRow("memo file cut short, English")
+            << "appellation.mb" << 1 << "appellation.db : a memo lies outside the memo file";
+    }
+    void aDamagedTableChangesNothing() {
+        QFETCH(QString, damage);
+        QFETCH(int, language);
+        QFETCH(QString, reason);
+        Cellar c;
+        QVERIFY(c.ready);
+        anglais = language;
         fillCellar(2);
         const QStringList before = everyRow();
         const QString set = c.env.root() + "/old";
         writeSet(set, generation6);
-        QByteArray maturity = readAll(set + "/maturity.db");
-        maturity[5] = 9; // an impossible block size
-        writeAll(set + "/maturity.db", maturity);
+        QByteArray bytes = readAll(set + "/" + damage);
+        if (damage.endsWith(".db"))
+            bytes[5] = 9; // an impossible block size
+        else
+            bytes.truncate(4096); // the memos' blocks are gone
+        writeAll(set + "/" + damage, bytes);
         writeId(set + "/Vintrelo.id", "6.1");
+        c.env.sink.answers = {true};
         QVERIFY(!restoreFrom(set + "/Vintrelo.id"));
-        QVERIFY2(c.env.sink.lastWarning().contains("maturity.db"),
-                 qPrintable(c.env.sink.lastWarning()));
+        QVERIFY2(c.env.sink.lastWarning().contains(reason), qPrintable(c.env.sink.lastWarning()));
         QCOMPARE(everyRow(), before);
     }
 
-    // Old place lines and rack maps did not always agree. With place management on, the map
-    // shows exactly the cells the lines hold: a bottle no line holds is freed, a cell named by two
-    // lines goes to the first, an unmanaged line is dropped, a line outside its rack stays.
-    void placesBroughtIntoStep_data() {
+    // Place lines and rack maps are converted as they stand, whatever the place option: free-text
+    // places stay, rack lines take the full 206 characters, and a map is not brought into step
+    // with lines it disagrees with (a bottle no line holds, a cell named twice, a line outside
+    // its rack).
+    void placesConvertedAsTheyStand_data() {
         QTest::addColumn<bool>("managed");
-        QTest::addColumn<QStringList>("places");
-        QTest::addColumn<QString>("map");
-        const QString c = "Cave Principale";
-        const auto line = [&](const QString& rack, const QString& pos, const QString& tail) {
-            return longueur(c, 50) + longueur(rack, 50) + pos + longueur(c, 50) + tail;
-        };
-        QTest::newRow("managed")
-            << true
-            << QStringList{line("Casier 1", " 1 2 1", "Casier 1-R1-C2-H1") + "\r\n" +
-                               line("Casier 1", " 3 5 1", "Casier 1-R3-C5-H1") + "\r\n",
-                           QString(), line("Casier 1", " 2 1 1", "Casier 1-R2-C1-H1") + "\r\n"}
-            << "[ 1][ 1][ 1]-\r\n[ 1][ 2][ 1]*\r\n[ 2][ 1][ 1]*\r\n"
-               "[ 2][ 2][ 1]0";
-        QTest::newRow("not managed")
-            << false
-            << QStringList{line("Casier 1", " 1 2 1", longueur("haut", 50)) + "\r\n" + spaces(106) +
-                               longueur(c, 50) + longueur("au fond", 50) + "\r\n" +
-                               line("Casier 1", " 3 5 1", longueur("", 50)) + "\r\n",
-                           line("Casier 1", " 1 2 1", longueur("", 50)) + "\r\n",
-                           line("Casier 1", " 2 1 1", longueur("", 50)) + "\r\n"}
-            << "[ 1][ 1][ 1]*\r\n[ 1][ 2][ 1]-\r\n[ 2][ 1][ 1]-\r\n[ 2][ 2][ 1]0";
+        QTest::newRow("place management on") << true;
+        QTest::newRow("place management off") << false;
     }
-    void placesBroughtIntoStep() {
+    void placesConvertedAsTheyStand() {
         QFETCH(bool, managed);
-        QFETCH(QStringList, places);
-        QFETCH(QString, map);
         Cellar c;
         QVERIFY(c.ready);
         select_loc = managed;
         const QString set = c.env.root() + "/old";
         QDir().mkpath(set);
-        const QList<ParadoxColumn> columns{{"cle", Long, 4}, {"place", Memo, 40}};
-        // Wine 1 holds row 1 column 2, then a free-text place, then a cell outside the rack;
-        // wine 2 names row 1 column 2 again; wine 3 is in row 2 column 1, which the old map shows
-        // free, while the map's bottle in row 1 column 1 belongs to no wine.
+        const QString stairs = QString::fromUtf8("Sous l'escalier");
+        const QString garage = QString::fromUtf8("Garage, étagère du haut");
         QVERIFY(writeParadoxTable(
-            set + "/cellar.db", columns,
-            {{1, oldPlace("Casier 1", " 1 2", "haut") + "\r\n" + oldPlace("", "", "au fond") +
-                     "\r\n" + oldPlace("Casier 1", " 3 5", "")},
+            set + "/cellar.db", {{"cle", Long, 4}, {"place", Memo, 40}},
+            {{1, oldPlace("Casier 1", " 1 2", "haut") + "\r\n" + oldPlace("", "", stairs) + "\r\n" +
+                     oldPlace("Casier 1", " 3 5", "")},
              {2, oldPlace("Casier 1", " 1 2", "")},
-             {3, oldPlace("Casier 1", " 2 1", "")}},
+             {3, oldPlace("", "", stairs) + "\r\n" + oldPlace("", "", garage)}},
             1252));
         QVERIFY(writeParadoxTable(
             set + "/location.db",
@@ -465,12 +509,56 @@ private slots:
         c.env.sink.answers = {true};
         QVERIFY(restoreFrom(set + "/Vintrelo.id"));
         QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+
+        const QString cave = longueur("Cave Principale", 50);
+        const QString rack = longueur("Casier 1", 50);
+        const auto free = [&](const QString& text) {
+            return spaces(106) + cave + longueur(text, 50) + "\r\n";
+        };
+        const QStringList expected{
+            cave + rack + " 1 2 1" + cave + longueur("haut", 50) + "\r\n" + free(stairs) + cave +
+                rack + " 3 5 1" + cave + spaces(50) + "\r\n",
+            cave + rack + " 1 2 1" + cave + spaces(50) + "\r\n", free(stairs) + free(garage)};
         QStringList stored;
         for (int cle = 1; cle <= 3; ++cle)
             stored << scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE WHERE CLE = %1").arg(cle))
                           .toString();
-        QCOMPARE(stored, places);
-        QCOMPARE(scalar("SELECT RANGEMENT FROM VTRO_LOCATION").toString(), map);
+        QCOMPARE(stored, expected);
+        for (const QString& memo : stored) {
+            for (const QString& line : memo.split("\r\n", Qt::SkipEmptyParts))
+                QCOMPARE(line.size(), 206);
+        }
+        QCOMPARE(
+            scalar("SELECT RANGEMENT FROM VTRO_LOCATION").toString(),
+            QStringLiteral("[ 1][ 1][ 1]*\r\n[ 1][ 2][ 1]-\r\n[ 2][ 1][ 1]-\r\n[ 2][ 2][ 1]0"));
+    }
+
+    // An archived set is read from its root only: copies in folders, and names on paths that
+    // would leave the folder, are never read nor written anywhere.
+    void anArchivedSetIsReadFromItsRoot() {
+        Cellar c;
+        QVERIFY(c.ready);
+        const QStringList countries = column("SELECT PAYS FROM VTRO_COUNTRY ORDER BY CLE");
+        const QStringList regions = column("SELECT REGION FROM VTRO_REGION ORDER BY CLE");
+        const QString archive = c.env.root() + "/sets/old.zip";
+        QDir().mkpath(c.env.root() + "/sets");
+        {
+            ziparchive::Writer w(archive);
+            w.addData("Vintrelo.id", "[Save]\r\nIdsave=12/06/2006 18:30\r\nVersion=5.0\r\n");
+            w.addData("COLOUR.DBF", "Pourpre\r\n");
+            w.addData("old/colour.dbf", "Vert\r\n");
+            w.addData("../country.dbf", "Nulle part\r\n");
+            w.addData("sub/REGION.DBF", "Atlantide\r\n");
+            QVERIFY(w.close());
+        }
+        QVERIFY(restoreFrom(archive));
+        QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+        QCOMPARE(column("SELECT COULEUR FROM VTRO_COLOUR"), QStringList{"Pourpre"});
+        QCOMPARE(column("SELECT PAYS FROM VTRO_COUNTRY ORDER BY CLE"), countries);
+        QCOMPARE(column("SELECT REGION FROM VTRO_REGION ORDER BY CLE"), regions);
+        QCOMPARE(entries(c.env.root() + "/sets"), QStringList{"old.zip"});
+        QCOMPARE(entries(database_path), QStringList{"vintrelo.fdb"});
+        QVERIFY(!QFileInfo::exists(QFileInfo(database_path).path() + "/country.dbf"));
     }
 
     void aMissingSourceLeavesItsTable() {

@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
 
 #include "base/vocabulary.h"
 #include "cellarfixture.h"
@@ -18,9 +21,11 @@
 #include "maintenance/maintenancecommon.h"
 #include "maintenance/pathfield.h"
 #include "maintenance/restorejob.h"
+#include "platform/filechooser.h"
 #include "platform/inifile.h"
 #include "platform/registry.h"
 #include "platform/ziparchive.h"
+#include "userhand.h"
 
 using namespace fixture;
 
@@ -199,14 +204,20 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("archive cut short") << "cut archive"
                                            << "archive";
-        QTest::newRow("stream cut short") << "cut stream"
-                                          << "stopped before the end";
+        QTest::newRow("stream cut short")
+            << "cut stream" << QString::fromUtf8("s'est arrêté avant la fin");
+        QTest::newRow("database twice at the root")
+            << "twice member" << QString::fromUtf8("plus d'une fois");
         QTest::newRow("archive member not a database") << "junk member"
                                                        << "";
         QTest::newRow("stream not a database") << "junk stream"
                                                << "";
         QTest::newRow("database of another program") << "other database"
                                                      << "";
+        // A plain set holds a backup stream: a database file copied there by hand is refused by
+        // the restore service, as any other file that is not a stream.
+        QTest::newRow("plain set holding a database file") << "database file"
+                                                           << "backup description";
     }
     void failuresLeaveTheLiveDatabase() {
         QFETCH(QString, damage);
@@ -234,8 +245,22 @@ private slots:
             w.addData("vintrelo.fdb", junk);
             w.addData("Vintrelo.id", "[Save]\r\nIdsave=01/01/2020 10:00\r\n");
             QVERIFY(w.close());
+        } else if (damage == "twice member") {
+            ferme_database();
+            QFile::remove(archive);
+            ziparchive::Writer w(archive);
+            w.addFile("vintrelo.fdb", database_file_path());
+            w.addFile("VINTRELO.FDB", database_file_path());
+            w.addData("Vintrelo.id", "[Save]\r\nIdsave=01/01/2020 10:00\r\n");
+            QVERIFY(w.close());
+            ouvre_database();
         } else if (damage == "junk stream") {
             writeAll(stream, junk);
+        } else if (damage == "database file") {
+            ferme_database();
+            QFile::remove(stream);
+            QVERIFY(QFile::copy(database_file_path(), stream));
+            ouvre_database();
         } else if (damage == "other database") {
             fb::ConnectionParams p{stream, database_user, database_password};
             QFile::remove(stream);
@@ -320,7 +345,7 @@ private slots:
         QCOMPARE(entries(database_path), QStringList{"vintrelo.fdb"});
         QVERIFY(!QFileInfo::exists(QFileInfo(database_path).path() + "/x"));
 
-        // An expected name with a path that leaves the folder: refused, nothing changed.
+        // An expected name with a path that leaves the folder is not at the root: never read.
         {
             ziparchive::Writer w(archive);
             w.addData("Vintrelo.id", "[Save]\r\nIdsave=01/01/2020 10:00\r\n");
@@ -330,8 +355,79 @@ private slots:
         changeTheCellar();
         const QStringList live = everyRow();
         QVERIFY(!restoreFrom(archive));
-        QVERIFY(c.env.sink.lastWarning().contains("outside"));
+        QVERIFY2(c.env.sink.lastWarning().contains("vintrelo.fdb"),
+                 qPrintable(c.env.sink.lastWarning()));
         QCOMPARE(everyRow(), live);
+        QCOMPARE(entries(database_path), QStringList{"vintrelo.fdb"});
+    }
+
+    // Only the members at the root of an archive count: a copy in a folder is never read, so a
+    // database or options the user did not back up never become live.
+    void onlyRootMembersCount_data() {
+        QTest::addColumn<QStringList>("members"); // name=what: "set", "other", "id", "otherid"
+        QTest::addColumn<QString>("outcome");     // "restored", a message number, or "archive"
+        QTest::newRow("identification only in a folder")
+            << QStringList{"set/Vintrelo.id=otherid", "vintrelo.fdb=other"} << "82";
+        QTest::newRow("database only in a folder")
+            << QStringList{"Vintrelo.id=id", "Backup/VINTRELO.FDB=other"} << "archive";
+        QTest::newRow("root members beside folder copies")
+            << QStringList{"old/Vintrelo.id=otherid", "old/vintrelo.fdb=other", "Vintrelo.id=id",
+                           "vintrelo.fdb=set", "x/y/VINTRELO.ID=otherid"}
+            << "restored";
+    }
+    void onlyRootMembersCount() {
+        QFETCH(QStringList, members);
+        QFETCH(QString, outcome);
+        Cellar c;
+        QVERIFY(c.ready);
+        fillCellar(4);
+        const QStringList backedUp = everyRow();
+        ferme_database();
+        const QString set = c.env.root() + "/set.fdb";
+        QVERIFY(QFile::copy(database_file_path(), set));
+        ouvre_database();
+        changeTheCellar();
+        ferme_database();
+        const QString other = c.env.root() + "/other.fdb";
+        QVERIFY(QFile::copy(database_file_path(), other));
+        ouvre_database();
+        changeTheCellar();
+        const QStringList live = everyRow();
+        affiche_preview = false;
+
+        const QString archive = c.target + "/backup.zip";
+        {
+            ziparchive::Writer w(archive);
+            for (const QString& member : members) {
+                const QString name = member.section('=', 0, 0);
+                const QString what = member.section('=', 1);
+                if (what == "id")
+                    w.addData(name, "[Save]\r\nIdsave=01/01/2020 10:00\r\nVersion=7.30\r\n");
+                else if (what == "otherid")
+                    w.addData(name, "[Save]\r\nIdsave=02/02/2022 10:00\r\nVersion=7.30\r\n"
+                                    "[Options]\r\nPreview=Yes\r\n");
+                else
+                    w.addFile(name, what == "set" ? set : other);
+            }
+            QVERIFY2(w.close(), qPrintable(w.errorText()));
+        }
+        const bool restored = restoreFrom(archive);
+        QCOMPARE(restored, outcome == "restored");
+        if (restored) {
+            QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+            QCOMPARE(everyRow(), backedUp);
+        } else {
+            QCOMPARE(c.env.sink.warnings.size(), size_t(1));
+            if (outcome == "82")
+                QCOMPARE(c.env.sink.lastWarning(), loadchaine(82, QString()));
+            else
+                QVERIFY2(c.env.sink.lastWarning().contains("vintrelo.fdb"),
+                         qPrintable(c.env.sink.lastWarning()));
+            QCOMPARE(everyRow(), live);
+        }
+        QVERIFY(!affiche_preview);
+        QVERIFY(Datamodule1->connected());
+        QCOMPARE(entries(database_path), QStringList{"vintrelo.fdb"});
     }
 
     void checksAndMessages_data() {
@@ -409,6 +505,57 @@ private slots:
         QVERIFY(scale_ecran);
         QCOMPARE(option("Preview"), QStringLiteral("Yes"));
         QCOMPARE(option("Scale"), QString());
+    }
+
+    // By hand: a path typed that holds no set, Enter; then the set chosen with the browse button,
+    // OK clicked, the question answered; the window closes on the cellar as it was backed up.
+    void restoreByHand() {
+        Cellar c;
+        QVERIFY(c.ready);
+        fillCellar(6);
+        const QStringList before = everyRow();
+        const BackupResult made = makeBackupSet(c.target, false, "backup");
+        QVERIFY2(made.ok, qPrintable(made.error));
+        changeTheCellar();
+        const QStringList changed = everyRow();
+
+        struct PickFile : FileChooser {
+            QString path;
+            QStringList filters;
+            QString openFile(QWidget*, const QString&, const QStringList& offered) override {
+                filters = offered;
+                return path;
+            }
+            SaveChoice saveFile(QWidget*, const QString&, const QStringList&,
+                                const QString&) override {
+                return {};
+            }
+        } picker;
+        picker.path = c.target + "/Vintrelo.id";
+        setFileChooser(&picker);
+        const auto noChooser = qScopeGuard([] { setFileChooser(nullptr); });
+
+        TForm_restore form;
+        QVERIFY(userhand::showWindow(&form));
+        QVERIFY(userhand::typeInto(form.repertoire->edit(), c.target + "/nothing.id"));
+        QVERIFY(userhand::press(&form, Qt::Key_Return));
+        QCOMPARE(c.env.sink.lastWarning(), loadchaine(57, QString()));
+        QVERIFY(form.isVisible());
+        QCOMPARE(everyRow(), changed);
+
+        QVERIFY(userhand::click(form.repertoire->findChild<QToolButton*>("browseButton")));
+        QCOMPARE(picker.filters.value(0), QStringLiteral("Sauvegarde non compressée (*.id)"));
+        QCOMPARE(form.repertoire->text(), QDir::toNativeSeparators(picker.path));
+        c.env.sink.answers = {true};
+        QVERIFY(userhand::click(form.okButton));
+        waitForBackgroundRemovals();
+        QCOMPARE(c.env.sink.questions, std::vector<QString>{"La restauration du " + made.idsave +
+                                                            " va écrasez les bases actuelles ?"});
+        QCOMPARE(c.env.sink.warnings.size(), size_t(1));
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        QVERIFY(!form.isVisible());
+        QCOMPARE(form.avance->value(), 2);
+        QCOMPARE(everyRow(), before);
     }
 
     void windowInBothLanguages_data() {

@@ -263,6 +263,31 @@ private slots:
                  qPrintable(t.errorText()));
     }
 
+    // A picture that cannot be read from the memo file reads as blank and is named unreadable;
+    // the other values of its record still read. A memo text that cannot be read stops the table
+    // (above).
+    void unreadablePictureReadsAsBlank() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cellar.db");
+        QVERIFY(writeParadoxTable(path, wineColumns, wineRows()));
+        // The third record's picture, in a block of its own, is the last thing in the memo file.
+        const QByteArray mb = readAll(dir.filePath("cellar.mb"));
+        writeAll(dir.filePath("cellar.mb"), mb.left(mb.size() - 100));
+        Table t;
+        QVERIFY(t.open(path));
+        QVERIFY(t.next());
+        QVERIFY(t.next());
+        QVERIFY(!t.unreadable(t.fieldIndex("image")));
+        QVERIFY2(t.next(), qPrintable(t.errorText()));
+        QVERIFY(t.unreadable(t.fieldIndex("image")));
+        QVERIFY(!t.value("image").isValid());
+        QVERIFY(!t.unreadable(t.fieldIndex("remarque")));
+        QCOMPARE(t.value("remarque"), QVariant(QString::fromUtf8("é").repeated(5000)));
+        QCOMPARE(t.value("cle"), QVariant(-7));
+        QVERIFY(!t.next());
+        QVERIFY(t.errorText().isEmpty());
+    }
+
     // Damaged copies of a table and its memo file: each is read whole or refused with a
     // reason, and none takes the process with it.
     void fuzzedCopiesNeverCrash() {

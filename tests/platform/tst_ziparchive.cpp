@@ -102,6 +102,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
+    // Only members at the root of the archive count, their names compared without case; a
+    // member in a folder, or on a path that would leave it, is never read.
     void memberNames_data() {
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<int>("error");
@@ -111,21 +113,21 @@ private slots:
             << QStringList{"../x", "vintrelo.fdb"} << none << QStringList{"vintrelo.fdb"};
         QTest::newRow("absolute stranger is ignored")
             << QStringList{"/tmp/x", "Vintrelo.id"} << none << QStringList{"Vintrelo.id"};
-        QTest::newRow("expected name behind ..")
-            << QStringList{"../vintrelo.fdb"} << int(ExtractError::UnsafeName) << QStringList{};
-        QTest::newRow("expected name inside then out")
-            << QStringList{"a/../../vintrelo.fdb"} << int(ExtractError::UnsafeName)
+        QTest::newRow("other case at the root")
+            << QStringList{"VINTRELO.FDB", "vintrelo.ID"} << none
+            << QStringList{"vintrelo.fdb", "Vintrelo.id"};
+        QTest::newRow("expected names only in folders")
+            << QStringList{"set/VINTRELO.FDB", "set/", "a\\b\\Vintrelo.id"} << none
             << QStringList{};
-        QTest::newRow("expected name on an absolute path")
-            << QStringList{"/var/vintrelo.fdb"} << int(ExtractError::UnsafeName) << QStringList{};
-        QTest::newRow("windows separators")
-            << QStringList{"..\\Vintrelo.id"} << int(ExtractError::UnsafeName) << QStringList{};
-        QTest::newRow("drive letter")
-            << QStringList{"C:\\vintrelo.fdb"} << int(ExtractError::UnsafeName) << QStringList{};
-        QTest::newRow("other case in a folder")
-            << QStringList{"set/VINTRELO.FDB", "set/"} << none << QStringList{"vintrelo.fdb"};
-        QTest::newRow("twice") << QStringList{"vintrelo.fdb", "old/Vintrelo.FDB"}
-                               << int(ExtractError::Ambiguous) << QStringList{};
+        QTest::newRow("expected names on paths that leave")
+            << QStringList{"../vintrelo.fdb", "a/../../Vintrelo.id", "/var/vintrelo.fdb",
+                           "..\\Vintrelo.id", "C:\\vintrelo.fdb"}
+            << none << QStringList{};
+        QTest::newRow("root members beside folder copies")
+            << QStringList{"old/Vintrelo.FDB", "vintrelo.fdb", "x/y/Vintrelo.id", "Vintrelo.id"}
+            << none << QStringList{"vintrelo.fdb", "Vintrelo.id"};
+        QTest::newRow("twice at the root") << QStringList{"vintrelo.fdb", "Vintrelo.FDB"}
+                                           << int(ExtractError::Ambiguous) << QStringList{};
     }
     void memberNames() {
         QFETCH(QStringList, names);
@@ -147,6 +149,8 @@ private slots:
             if (e.contains(x.name)) {
                 found << x.name;
                 QCOMPARE(QFileInfo(e.path(x.name)).dir().path(), e.folder());
+                // Each member holds its own name: the root one was taken.
+                QCOMPARE(readAll(e.path(x.name)).toLower(), x.name.toLower().toUtf8());
             }
         }
         QCOMPARE(found, extracted);

@@ -1001,6 +1001,18 @@ void TestZoom::pictureButtons() {
     flat.fill(Qt::darkRed);
     // A picture stored long ago as a bitmap still loads, and is viewed as what it is.
     const QByteArray bitmap = encoded(flat, "BMP");
+    // A bitmap kept in the earlier generations' graphic header: shown, and kept as it is.
+    QByteArray wrapped("\x01\x00\x00\x01", 4);
+    for (int i = 0; i < 4; ++i)
+        wrapped.append(char((bitmap.size() >> (8 * i)) & 0xFF));
+    wrapped += bitmap;
+    indice_tri = addWine({{"IMAGE", wrapped}});
+    {
+        TForm_zoom migrated;
+        migrated.show();
+        QCOMPARE(migrated.picture->image().size(), QSize(40, 30));
+        QCOMPARE(migrated.picture->fieldValue().toByteArray(), wrapped);
+    }
     const int cle = addWine({{"IMAGE", bitmap}});
     indice_tri = cle;
     TForm_zoom form;
@@ -1010,6 +1022,13 @@ void TestZoom::pictureButtons() {
     const QString viewed = writePictureToTempFile(bitmap);
     QVERIFY(viewed.endsWith(QStringLiteral(".bmp")));
     QFile viewedFile(viewed);
+    QVERIFY(viewedFile.open(QIODevice::ReadOnly));
+    QCOMPARE(viewedFile.readAll(), bitmap);
+    viewedFile.close();
+    // The bitmap in its graphic header is viewed as the bitmap it holds.
+    const QString viewedWrapped = writePictureToTempFile(wrapped);
+    QVERIFY(viewedWrapped.endsWith(QStringLiteral(".bmp")));
+    viewedFile.setFileName(viewedWrapped);
     QVERIFY(viewedFile.open(QIODevice::ReadOnly));
     QCOMPARE(viewedFile.readAll(), bitmap);
     viewedFile.close();
