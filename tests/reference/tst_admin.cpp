@@ -16,6 +16,7 @@
 #include "platform/headerlist.h"
 #include "reference/Uadmin.h"
 #include "testcellar.h"
+#include "userhand.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ private slots:
     void filtersAndColourChange();
     void emptyTable();
     void starterSetFromTheWindow();
+    void mouseDeletesTheRowItShows();
 };
 
 void TestAdmin::newAppellationIsStoredWithItsMemos() {
@@ -389,6 +391,51 @@ void TestAdmin::starterSetFromTheWindow() {
     QVERIFY(names(form).contains(QStringLiteral("Châteauneuf-du-Pape")));
     QVERIFY(form.suggestions().kinds[1].contains(QStringLiteral("Agneau de Pauillac")));
     QVERIFY(cellar.env.sink.lastWarning().contains(QString::number(count("VTRO_APPELLATION"))));
+}
+
+// A name with a red and a white row, the red one looked at with the keys, then the colour
+// filter "Blanc", a click on the name, Supprimer, Oui: the white row goes and the red one stays
+// with its advice and its 30 vintage marks.
+void TestAdmin::mouseDeletesTheRowItShows() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    QString marks;
+    for (int year = 1990; year < 2020; ++year)
+        marks += QStringLiteral("%1,16\r\n").arg(year);
+    addRow(Datamodule1->base_appellation,
+           {{"PAYS", "France"},
+            {"REGION", "Bordeaux"},
+            {"APPELLATION", QStringLiteral("Pessac-Léognan")},
+            {"COULEUR", "Rouge"},
+            {"GARDE_FR", QStringLiteral("6 à 20 ans")},
+            {"METS_FR", QStringLiteral("Plats  :Filet de boeuf\r\n")},
+            {"MILLESIME", marks}});
+    addAppellation(QStringLiteral("Pessac-Léognan"), "Blanc", "Bordeaux");
+    addAppellation("Margaux", "Rouge", "Bordeaux");
+    TForm_admin form;
+    QVERIFY(userhand::showWindow(&form));
+    QVERIFY(userhand::clickRowShowing(form.filtre_appel, "Margaux"));
+    QVERIFY(form.stripShown());
+    QCOMPARE(form.liste_appel->text(), QStringLiteral("Margaux"));
+    QVERIFY(userhand::press(&form, Qt::Key_Down));
+    QCOMPARE(form.liste_appel->text(), QStringLiteral("Pessac-Léognan"));
+    QCOMPARE(form.liste_coul->currentText(), QStringLiteral("Rouge"));
+    QCOMPARE(form.Garde->text(), QStringLiteral("6 à 20 ans"));
+
+    // The name stays highlighted under the new filter, and the strip follows it.
+    QVERIFY(userhand::choose(form.filtre_coul, "Blanc"));
+    QCOMPARE(form.liste_coul->currentText(), QStringLiteral("Blanc"));
+    QVERIFY(userhand::clickRowShowing(form.filtre_appel, QStringLiteral("Pessac-Léognan")));
+    QCOMPARE(form.liste_coul->currentText(), QStringLiteral("Blanc"));
+    QCOMPARE(form.Garde->text(), QString());
+    cellar.env.sink.answers = {true};
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Supprimer"))));
+    QCOMPARE(cellar.env.sink.questions.size(), size_t(1));
+    QCOMPARE(rows("select APPELLATION,COULEUR from VTRO_APPELLATION order by APPELLATION"),
+             (QStringList{"Margaux|Rouge", QStringLiteral("Pessac-Léognan|Rouge")}));
+    QCOMPARE(stored("MILLESIME", QStringLiteral("Pessac-Léognan"), "Rouge"), marks);
+    QCOMPARE(stored("GARDE_FR", QStringLiteral("Pessac-Léognan"), "Rouge"),
+             QStringLiteral("6 à 20 ans"));
 }
 
 QTEST_MAIN(TestAdmin)
