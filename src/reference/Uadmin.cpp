@@ -112,6 +112,13 @@ QLabel* buddyLabel(const char* name, QWidget* buddy) {
     return label;
 }
 
+// The highlighted line of a list; the current line may have lost its highlight (Ctrl and a
+// click), and nothing is taken away then.
+int highlightedLine(const HeaderList* list) {
+    const QList<int> lines = list->selectedLines();
+    return lines.isEmpty() ? -1 : lines.first();
+}
+
 // The trimmed text of a short text column whose values repeat from row to row: each distinct
 // value is decoded once and its copies share it.
 class RepeatedTexts {
@@ -882,7 +889,7 @@ void TForm_admin::Ajout_platClick() {
 }
 
 void TForm_admin::supprime_platClick() {
-    const int line = liste_plats->currentLine();
+    const int line = highlightedLine(liste_plats);
     if (line < 0 || line >= dishes_.size()) {
         err(QStringLiteral("Aucun plat n'est sélectionné"), 19);
         return;
@@ -913,7 +920,7 @@ void TForm_admin::ajoute_anneeClick() {
 }
 
 void TForm_admin::supprime_anneeClick() {
-    const int line = liste_annee->currentLine();
+    const int line = highlightedLine(liste_annee);
     if (line < 0 || line >= vintages_.size()) {
         err(QStringLiteral("Vous n'avez saisi aucune année"), 22);
         return;

@@ -99,6 +99,7 @@ private slots:
     void emptyTable();
     void starterSetFromTheWindow();
     void mouseDeletesTheRowItShows();
+    void appellationByHand();
 };
 
 void TestAdmin::newAppellationIsStoredWithItsMemos() {
@@ -436,6 +437,70 @@ void TestAdmin::mouseDeletesTheRowItShows() {
     QCOMPARE(stored("MILLESIME", QStringLiteral("Pessac-Léognan"), "Rouge"), marks);
     QCOMPARE(stored("GARDE_FR", QStringLiteral("Pessac-Léognan"), "Rouge"),
              QStringLiteral("6 à 20 ans"));
+}
+
+// The main path with the mouse and the keys: a new appellation with its advice, dishes and
+// vintages; another colour of a listed name; a vintage taken away.
+void TestAdmin::appellationByHand() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    addAppellation("Graves", "Rouge", "Bordeaux");
+    addAppellation("Chablis", "Blanc", "Bourgogne");
+    TForm_admin form;
+    QVERIFY(userhand::showWindow(&form));
+    using userhand::buttonShowing;
+    QVERIFY(userhand::click(buttonShowing(&form, "Nouveau")));
+    QVERIFY(userhand::choose(form.liste_coul, "Rouge"));
+    QVERIFY(userhand::choose(form.liste_pays, "France"));
+    QVERIFY(userhand::choose(form.liste_region, "Bordeaux"));
+    QVERIFY(userhand::typeInto(form.liste_appel, "Listrac"));
+    QVERIFY(userhand::clickTab(form.PageControl1, form.PageControl1->indexOf(form.TabSheet4)));
+    QVERIFY(userhand::typeInto(form.Temperature, QStringLiteral("17 °C")));
+    QVERIFY(userhand::typeInto(form.Garde, QStringLiteral("8 à 20 ans")));
+    QVERIFY(userhand::clickTab(form.PageControl1, form.PageControl1->indexOf(form.TabSheet2)));
+    QVERIFY(userhand::click(buttonShowing(&form, "Plats")));
+    QVERIFY(userhand::typeInto(form.liste_des_plats, QStringLiteral("Agneau rôti")));
+    QVERIFY(userhand::click(buttonShowing(&form, "Ajoute")));
+    QVERIFY(userhand::clickTab(form.PageControl1, form.PageControl1->indexOf(form.TabSheet3)));
+    for (const auto& [year, rating] : {std::pair{"2015", "17"}, std::pair{"2016", "9"}}) {
+        QVERIFY(userhand::typeInto(form.millesime, year));
+        QVERIFY(userhand::typeInto(form.note, rating));
+        QVERIFY(userhand::click(buttonShowing(&form, "Ajoute")));
+    }
+    QVERIFY(userhand::click(buttonShowing(&form, "Appliquer")));
+    QVERIFY(cellar.env.sink.warnings.empty());
+    QCOMPARE(rows("select PAYS,REGION,TEMPERATURE_FR,GARDE_FR,METS_FR,MILLESIME from "
+                  "VTRO_APPELLATION where APPELLATION='Listrac' and COULEUR='Rouge'"),
+             QStringList{QStringLiteral(
+                 "France|Bordeaux|17 °C|8 à 20 ans|Plats  :Agneau rôti|2016,09\r\n2015,17")});
+
+    // Another colour of a listed name: shown empty, created by Apply.
+    QVERIFY(userhand::clickTab(form.PageControl1, 0));
+    QVERIFY(userhand::clickRowShowing(form.filtre_appel, "Graves"));
+    QCOMPARE(form.liste_coul->currentText(), QStringLiteral("Rouge"));
+    QVERIFY(!form.liste_pays->isEnabled());
+    QVERIFY(userhand::choose(form.liste_coul, "Blanc"));
+    QVERIFY(userhand::clickTab(form.PageControl1, form.PageControl1->indexOf(form.TabSheet4)));
+    QVERIFY(form.Temperature->text().isEmpty());
+    QVERIFY(userhand::typeInto(form.Temperature, QStringLiteral("11 °C")));
+    QVERIFY(userhand::click(buttonShowing(&form, "Appliquer")));
+    QCOMPARE(stored("TEMPERATURE_FR", "Graves", "Blanc"), QStringLiteral("11 °C"));
+    QCOMPARE(stored("TEMPERATURE_FR", "Graves", "Rouge"), QStringLiteral("16 °C"));
+
+    // A vintage taken away: Ctrl and a click leave none highlighted, and none goes.
+    QVERIFY(userhand::clickTab(form.PageControl1, 0));
+    QVERIFY(userhand::clickRowShowing(form.filtre_appel, "Listrac"));
+    QVERIFY(userhand::clickTab(form.PageControl1, form.PageControl1->indexOf(form.TabSheet3)));
+    QVERIFY(userhand::clickRowShowing(form.liste_annee, "2016"));
+    QCOMPARE(form.millesime->text(), QStringLiteral("2016"));
+    QVERIFY(userhand::clickRowShowing(form.liste_annee, "2016", 0, Qt::ControlModifier));
+    QVERIFY(userhand::click(buttonShowing(&form, "Supprime")));
+    QCOMPARE(cellar.env.sink.lastWarning(), loadchaine(22, QString()));
+    QCOMPARE(form.vintages().size(), 2);
+    QVERIFY(userhand::clickRowShowing(form.liste_annee, "2016"));
+    QVERIFY(userhand::click(buttonShowing(&form, "Supprime")));
+    QVERIFY(userhand::click(buttonShowing(&form, "Appliquer")));
+    QCOMPARE(stored("MILLESIME", "Listrac", "Rouge"), QStringLiteral("2015,17\r\n"));
 }
 
 QTEST_MAIN(TestAdmin)
