@@ -64,3 +64,8 @@ QList<QStringList> parseCsv(const QString& text);
 // first when it is not on the screen yet). Looking at the windows is not a test: nothing is
 // checked unless that folder is given.
 void saveShot(QWidget& window, const QString& name);
+
+// Called before the application is made: the offscreen platform then shows one screen of that
+// size in pixels at 96 dots per inch (its own default is 800 × 600), for the windows that must
+// fit a small screen. Under any other platform it does nothing and says so.
+void useOffscreenScreen(int width, int height);
