@@ -17,6 +17,10 @@ void RecordingSink::warning(const QString& title, const QString& text) {
     warnings.push_back({title, text});
 }
 
+void RecordingSink::information(const QString& title, const QString& text) {
+    informations.push_back({title, text});
+}
+
 bool RecordingSink::question(const QString&, const QString& text, const QString&, const QString&) {
     questions.push_back(text);
     if (answers.empty())

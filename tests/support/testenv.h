@@ -19,6 +19,7 @@ public:
         QString text;
     };
     std::vector<Message> warnings;
+    std::vector<Message> informations;
     std::vector<QString> questions;
     // Answers to the next questions, in order; when empty, questions are answered `defaultAnswer`.
     std::deque<bool> answers;
@@ -28,11 +29,15 @@ public:
     QStringList execClasses;
 
     void warning(const QString& title, const QString& text) override;
+    void information(const QString& title, const QString& text) override;
     bool question(const QString& title, const QString& text, const QString& yes,
                   const QString& no) override;
     int exec(QDialog& dialog) override;
 
     QString lastWarning() const { return warnings.empty() ? QString() : warnings.back().text; }
+    QString lastInformation() const {
+        return informations.empty() ? QString() : informations.back().text;
+    }
 };
 
 class TestEnv {
