@@ -41,6 +41,8 @@ private slots:
     void newDatabaseReceivesIt_data();
     void newDatabaseReceivesIt();
     void mergeKeepsTheUsersRows();
+    void mergeAfterALanguageSwitchAddsNothing_data();
+    void mergeAfterALanguageSwitchAddsNothing();
 };
 
 void TestStarterSet::shippedTablesAreSound() {
@@ -306,6 +308,45 @@ void TestStarterSet::mergeKeepsTheUsersRows() {
     QCOMPARE(second.appellationsAdded + second.appellationsCompleted + second.maturitiesAdded +
                  second.listEntriesAdded,
              0);
+}
+
+void TestStarterSet::mergeAfterALanguageSwitchAddsNothing_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("french cellar, switched to english") << 0;
+    QTest::newRow("english cellar, switched to french") << 1;
+}
+
+// A cellar made with the set, switched to the other language (which translates its stored
+// words), takes the set again without a second copy of anything; in neither language does the
+// region list hold one region twice ("Genève" and "Geneva").
+void TestStarterSet::mergeAfterALanguageSwitchAddsNothing() {
+    QFETCH(int, language);
+    Cellar cellar(true);
+    anglais = language;
+    QVERIFY(check_database());
+    const auto genevaRows = [] {
+        return scalar(QStringLiteral("select count(*) from VTRO_REGION where REGION in "
+                                     "('Genève','Geneva')"))
+            .toInt();
+    };
+    QCOMPARE(genevaRows(), 1);
+    const QStringList tables{"VTRO_APPELLATION", "VTRO_REGION", "VTRO_COUNTRY", "VTRO_COLOUR",
+                             "VTRO_MATURE"};
+    QList<int> before;
+    for (const QString& table : tables)
+        before << count(table);
+
+    fr2gb(language == 1 ? 0 : 1);
+    anglais = 1 - language;
+    const StarterMergeSummary again = mergeStarterSet(*Datamodule1, builtInStarterSet());
+    QCOMPARE(again.appellationsAdded, 0);
+    QCOMPARE(again.listEntriesAdded, 0);
+    QCOMPARE(again.maturitiesAdded, 0);
+    QList<int> after;
+    for (const QString& table : tables)
+        after << count(table);
+    QCOMPARE(after, before);
+    QCOMPARE(genevaRows(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStarterSet)
