@@ -1020,14 +1020,27 @@ void TForm_admin::starterSetClick() {
     }
     filtre_appellation();
     refreshDishChoices();
-    err(byLanguage(QStringLiteral("Jeu de départ ajouté : %1 appellations nouvelles, %2 "
-                                  "complétées, %3 maturités."),
-                   QStringLiteral("Starter set added: %1 new appellations, %2 completed, %3 "
-                                  "maturities."))
-            .arg(summary.appellationsAdded)
-            .arg(summary.appellationsCompleted)
-            .arg(summary.maturitiesAdded),
-        0);
+    QString report = byLanguage(QStringLiteral("Jeu de départ ajouté : %1 appellations "
+                                               "nouvelles, %2 complétées, %3 maturités."),
+                                QStringLiteral("Starter set added: %1 new appellations, %2 "
+                                               "completed, %3 maturities."))
+                         .arg(summary.appellationsAdded)
+                         .arg(summary.appellationsCompleted)
+                         .arg(summary.maturitiesAdded);
+    if (!summary.skippedNames.isEmpty()) {
+        // Named, so the user knows which of theirs the set left alone; a long list is cut.
+        constexpr int named = 20;
+        QString names = summary.skippedNames.mid(0, named).join(QStringLiteral(", "));
+        if (summary.skippedNames.size() > named)
+            names += byLanguage(QStringLiteral(" et %1 autres"), QStringLiteral(" and %1 more"))
+                         .arg(summary.skippedNames.size() - named);
+        report += u'\n' + byLanguage(QStringLiteral("Laissées comme vous les avez, dans un autre "
+                                                    "pays ou une autre région : %1."),
+                                     QStringLiteral("Left as you keep them, in another country "
+                                                    "or region: %1."))
+                              .arg(names);
+    }
+    inform(report);
 }
 
 void TForm_admin::LMDShapeButton2Click() {

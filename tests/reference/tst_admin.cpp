@@ -382,16 +382,25 @@ void TestAdmin::emptyTable() {
     QCOMPARE(form.liste_des_plats->count(), 0);
 }
 
+// The set merged from the window's button; the summary is an information, and names the
+// appellation the set left under the user's own region.
 void TestAdmin::starterSetFromTheWindow() {
     Cellar cellar;
     QVERIFY(cellar.ready);
+    addAppellation("Margaux", "Rouge", QStringLiteral("Médoc"));
     TForm_admin form;
+    QVERIFY(userhand::showWindow(&form));
     cellar.env.sink.answers = {true};
-    form.starterSetButton->click();
+    QVERIFY(userhand::click(form.starterSetButton));
     QVERIFY(count("VTRO_APPELLATION") > 400);
     QVERIFY(names(form).contains(QStringLiteral("Châteauneuf-du-Pape")));
     QVERIFY(form.suggestions().kinds[1].contains(QStringLiteral("Agneau de Pauillac")));
-    QVERIFY(cellar.env.sink.lastWarning().contains(QString::number(count("VTRO_APPELLATION"))));
+    QVERIFY(cellar.env.sink.warnings.empty());
+    const QString summary = cellar.env.sink.lastInformation();
+    QVERIFY2(summary.contains(QString::number(count("VTRO_APPELLATION") - 1)), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("autre région : Margaux.")), qPrintable(summary));
+    QCOMPARE(rows("select REGION from VTRO_APPELLATION where APPELLATION='Margaux'"),
+             QStringList{QStringLiteral("Médoc")});
 }
 
 // A name with a red and a white row, the red one looked at with the keys, then the colour
