@@ -56,6 +56,7 @@ private slots:
     void commentAloneCanBeApplied();
     void deleteAsksAndRemovesTheHighlightedDomain();
     void clickingAnotherRowLeavesThePendingDomain();
+    void domainsByHand();
     void everyColumnShowsAtTheOpeningSize_data();
     void everyColumnShowsAtTheOpeningSize();
 };
@@ -167,6 +168,52 @@ void TestDomaine::clickingAnotherRowLeavesThePendingDomain() {
     form.accept();
     QCOMPARE(domains().size(), 2);
     QVERIFY(cellar.env.sink.warnings.empty());
+}
+
+// The main path with the mouse and the keys: a domain clicked and changed, a new one entered,
+// one removed after the question.
+void TestDomaine::domainsByHand() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    TForm_domaine form;
+    QVERIFY(userhand::showWindow(&form));
+    QTableView* grid = form.liste_vins->view();
+    const int domainColumn = 4; // after the hidden key: country, region, appellation, domain
+    using userhand::buttonShowing;
+
+    QVERIFY(userhand::clickRowShowing(grid, QStringLiteral("Château Beta"), domainColumn));
+    QCOMPARE(form.nom_domaine->text(), QStringLiteral("Château Beta"));
+    QVERIFY(userhand::typeInto(form.prop, QStringLiteral("Famille Durand")));
+    QVERIFY(userhand::click(buttonShowing(&form, "Applique")));
+    QCOMPARE(rows("select PROPRIETAIRE from VTRO_DOMAINE where DOMAINE='Château Beta'"),
+             QStringList{"Famille Durand"});
+
+    QVERIFY(userhand::click(buttonShowing(&form, "Nouveau")));
+    QVERIFY(form.nom_domaine->text().isEmpty());
+    QVERIFY(userhand::typeInto(form.nom_domaine, QStringLiteral("Clos des Lys")));
+    QVERIFY(userhand::typeInto(form.prop, QStringLiteral("Jeanne Lys")));
+    QVERIFY(userhand::choose(form.liste_appel, "Pauillac"));
+    QVERIFY(userhand::choose(form.liste_pays, "France"));
+    QVERIFY(userhand::choose(form.liste_region, "Bordeaux"));
+    QVERIFY(userhand::typeInto(form.web, QStringLiteral("https://lys.example")));
+    QVERIFY(userhand::typeInto(form.info, QStringLiteral("Vendanges à la main")));
+    QVERIFY(userhand::click(buttonShowing(&form, "Applique")));
+    QCOMPARE(rows("select PAYS,REGION,APPELLATION,PROPRIETAIRE,WEB,INFO from VTRO_DOMAINE where "
+                  "DOMAINE='Clos des Lys'"),
+             QStringList{QStringLiteral("France|Bordeaux|Pauillac|Jeanne Lys|"
+                                        "https://lys.example|Vendanges à la main")});
+    QCOMPARE(form.liste_vins->value(form.liste_vins->currentRow(), "DOMAINE").toString(),
+             QStringLiteral("Clos des Lys"));
+
+    QVERIFY(userhand::clickRowShowing(grid, QStringLiteral("Château Alpha"), domainColumn));
+    cellar.env.sink.answers = {true};
+    QVERIFY(userhand::click(buttonShowing(&form, "Supprime")));
+    QVERIFY(cellar.env.sink.lastWarning().isEmpty());
+    QVERIFY(cellar.env.sink.questions.back().contains(QStringLiteral("Château Alpha")));
+    QCOMPARE(domains(), (QStringList{QStringLiteral("Château Beta"), "Clos des Lys"}));
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QVERIFY(userhand::click(buttonShowing(&form, "OK")));
+    QCOMPARE(form.result(), int(QDialog::Accepted));
 }
 
 void TestDomaine::everyColumnShowsAtTheOpeningSize_data() {
