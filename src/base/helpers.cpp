@@ -31,6 +31,10 @@ void err(const QString& text, int n) {
     uiSink().warning(box_title, n != 0 ? loadchaine(n, text) : text);
 }
 
+void inform(const QString& text) {
+    uiSink().information(box_title, text);
+}
+
 int confirm(const QString& text) {
     const bool yes =
         uiSink().question(box_title, text, byLanguage(QStringLiteral("Oui"), QStringLiteral("Yes")),

@@ -1,5 +1,5 @@
 #pragma once
-// Small routines shared by every window: the two message boxes, fixed-width text helpers used
+// Small routines shared by every window: the message boxes, fixed-width text helpers used
 // by the placement and dish memos, rack row letters, screen-proportional sizes and file helpers.
 
 #include <QString>
@@ -9,6 +9,8 @@ class QFile;
 // Warning box titled "Vintrelo" with one OK button. When n is not 0 and the catalogue holds
 // message n in the current language, that text is shown; otherwise `text`.
 void err(const QString& text, int n);
+// Information box titled "Vintrelo" with one OK button: what was done, nothing wrong.
+void inform(const QString& text);
 // Yes/No question titled "Vintrelo" ("Oui"/"Non" in French); 6 for yes, 7 for no.
 int confirm(const QString& text);
 inline constexpr int confirm_yes = 6;

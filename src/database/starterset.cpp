@@ -113,6 +113,20 @@ QString joinKey(const QStringList& parts) {
     return trimmed.join(QChar(0x1f));
 }
 
+// A word and its pair in the other language are one word. A cellar holds whichever was in force
+// when the word was written: "Burgundy" after a switch to English, "Genève" from the seed of an
+// English cellar, "Bourgogne" from the set. Compared in their French form, they meet.
+QString sameWord(const QString& word) {
+    return traduct(word.trimmed(), 0);
+}
+
+QString sameWords(const QStringList& parts) {
+    QStringList french;
+    for (const QString& p : parts)
+        french << sameWord(p);
+    return joinKey(french);
+}
+
 } // namespace
 
 StarterSet parseStarterSet(const QString& profiles, const QString& vintages,
@@ -218,23 +232,31 @@ StarterMergeSummary mergeStarterSet(TDatamodule1& dm, const StarterSet& set) {
     StarterMergeSummary summary;
     ActionScope action(dm);
 
-    const auto texts = [&](const QString& sql) {
+    // Each list's words as stored, found by their French form.
+    const auto stored = [&](const QString& sql) {
         FbQuery q(dm);
         q.setSql(sql);
         q.open();
-        QSet<QString> values;
+        QHash<QString, QString> words;
         for (int r = 0; r < q.recordCount(); ++r) {
-            QStringList parts;
-            for (int c = 0; c < q.fieldNames().size(); ++c)
-                parts << q.valueAt(r, c).toString();
-            values.insert(joinKey(parts));
+            const QString word = q.valueAt(r, 0).toString().trimmed();
+            if (!words.contains(sameWord(word)))
+                words.insert(sameWord(word), word);
         }
-        return values;
+        return words;
     };
-    QSet<QString> colours = texts(QStringLiteral("select COULEUR from VTRO_COLOUR"));
-    QSet<QString> countries = texts(QStringLiteral("select PAYS from VTRO_COUNTRY"));
-    QSet<QString> regions = texts(QStringLiteral("select REGION from VTRO_REGION"));
-    QSet<QString> maturities = texts(QStringLiteral("select COULEUR,PAYS,REGION from VTRO_MATURE"));
+    QHash<QString, QString> colours = stored(QStringLiteral("select COULEUR from VTRO_COLOUR"));
+    QHash<QString, QString> countries = stored(QStringLiteral("select PAYS from VTRO_COUNTRY"));
+    QHash<QString, QString> regions = stored(QStringLiteral("select REGION from VTRO_REGION"));
+    QSet<QString> maturities;
+    {
+        FbQuery q(dm);
+        q.setSql(QStringLiteral("select COULEUR,PAYS,REGION from VTRO_MATURE"));
+        q.open();
+        for (int r = 0; r < q.recordCount(); ++r)
+            maturities.insert(sameWords({q.valueAt(r, 0).toString(), q.valueAt(r, 1).toString(),
+                                         q.valueAt(r, 2).toString()}));
+    }
 
     // The user's rows, by their four names; and the place of each name (its first row's).
     const QStringList adviceColumns{"TEMPERATURE_FR", "GARDE_FR", "TEMPERATURE_US", "GARDE_US",
@@ -257,11 +279,11 @@ StarterMergeSummary mergeStarterSet(TDatamodule1& dm, const StarterSet& set) {
             const QString pays = v(1);
             const QString region = v(2);
             const QString appellation = v(3);
-            rowOf.insert(joinKey({pays, region, appellation, v(4)}), int(rows.size()));
+            rowOf.insert(sameWords({pays, region, appellation, v(4)}), int(rows.size()));
             rows.push_back({st.value(0), {v(5), v(6), v(7), v(8), v(9), v(10), v(11)}});
-            const QString name = appellation.trimmed();
+            const QString name = sameWord(appellation);
             if (!placeOf.contains(name))
-                placeOf.insert(name, joinKey({pays, region}));
+                placeOf.insert(name, sameWords({pays, region}));
         }
     }
 
@@ -279,26 +301,31 @@ StarterMergeSummary mergeStarterSet(TDatamodule1& dm, const StarterSet& set) {
                            "TEMPERATURE_US=?,GARDE_US=?,MILLESIME=?,METS_FR=?,METS_US=? "
                            "where CLE=?"));
 
-    const auto ensure = [&](QSet<QString>& known, fb::Statement& insert,
-                            const QVariantList& values) {
-        if (known.contains(joinKey({values[0].toString()})))
-            return;
-        insert.bindAll(values);
+    // The list's own spelling of a word of the set, the word added in the language in force
+    // when the list lacks it.
+    const auto ensure = [&](QHash<QString, QString>& known, fb::Statement& insert,
+                            const QString& french, const QVariant& country = QVariant()) {
+        const auto found = known.constFind(sameWord(french));
+        if (found != known.constEnd())
+            return *found;
+        const QString word = inLanguage(french);
+        insert.bindAll(country.isValid() ? QVariantList{word, country} : QVariantList{word});
         insert.execute();
-        known.insert(joinKey({values[0].toString()}));
+        known.insert(sameWord(french), word);
         ++summary.listEntriesAdded;
+        return word;
+    };
+    const auto spelled = [&](const QHash<QString, QString>& known, const QString& french) {
+        return known.value(sameWord(french), inLanguage(french));
     };
 
     for (const StarterAppellation& s : set.appellations) {
-        const QString pays = inLanguage(s.pays);
-        const QString region = inLanguage(s.region);
-        const QString couleur = inLanguage(s.couleur);
+        const QString couleur = ensure(colours, addColour, s.couleur);
+        const QString pays = ensure(countries, addCountry, s.pays);
+        const QString region = ensure(regions, addRegion, s.region, pays);
         const QString& name = s.appellation;
-        ensure(colours, addColour, {couleur});
-        ensure(countries, addCountry, {pays});
-        ensure(regions, addRegion, {region, pays});
 
-        const auto existing = rowOf.constFind(joinKey({pays, region, name, couleur}));
+        const auto existing = rowOf.constFind(sameWords({s.pays, s.region, name, s.couleur}));
         if (existing != rowOf.constEnd()) {
             const int r = *existing;
             if (r < 0)
@@ -313,9 +340,11 @@ StarterMergeSummary mergeStarterSet(TDatamodule1& dm, const StarterSet& set) {
             }
             continue;
         }
-        const auto place = placeOf.constFind(name);
-        if (place != placeOf.constEnd() && *place != joinKey({pays, region})) {
+        const auto place = placeOf.constFind(sameWord(name));
+        if (place != placeOf.constEnd() && *place != sameWords({s.pays, s.region})) {
             ++summary.appellationsSkipped;
+            if (!summary.skippedNames.contains(name))
+                summary.skippedNames << name;
             continue;
         }
         const AppellationAdvice& a = s.advice;
@@ -325,9 +354,9 @@ StarterMergeSummary mergeStarterSet(TDatamodule1& dm, const StarterSet& set) {
         addRow.bindAll({pays, region, name, couleur, a.temperatureFr, a.gardeFr, a.temperatureUs,
                         a.gardeUs, orNull(a.millesime), orNull(a.metsFr), orNull(a.metsUs)});
         addRow.execute();
-        placeOf.insert(name, joinKey({pays, region}));
+        placeOf.insert(sameWord(name), sameWords({s.pays, s.region}));
         // A set naming the same row twice adds it once.
-        rowOf.insert(joinKey({pays, region, name, couleur}), -1);
+        rowOf.insert(sameWords({s.pays, s.region, name, s.couleur}), -1);
         ++summary.appellationsAdded;
     }
 
@@ -335,13 +364,11 @@ StarterMergeSummary mergeStarterSet(TDatamodule1& dm, const StarterSet& set) {
         tr,
         QStringLiteral("insert into VTRO_MATURE (COULEUR,PAYS,REGION,MATURITE) values (?,?,?,?)"));
     for (const StarterMaturity& m : set.maturities) {
-        const QString couleur = inLanguage(m.couleur);
-        const QString pays = inLanguage(m.pays);
-        const QString region = inLanguage(m.region);
-        const QString key = joinKey({couleur, pays, region});
+        const QString key = sameWords({m.couleur, m.pays, m.region});
         if (maturities.contains(key))
             continue;
-        addMaturity.bindAll({couleur, pays, region, m.maturite});
+        addMaturity.bindAll({spelled(colours, m.couleur), spelled(countries, m.pays),
+                             spelled(regions, m.region), m.maturite});
         addMaturity.execute();
         maturities.insert(key);
         ++summary.maturitiesAdded;

@@ -46,12 +46,15 @@ const StarterSet& builtInStarterSet();
 struct StarterMergeSummary {
     int appellationsAdded = 0;
     int appellationsCompleted = 0; // existing rows that gained advice
-    int appellationsSkipped = 0;   // names the user keeps under another country or region
+    int appellationsSkipped = 0;   // rows of names the user keeps under another country or region
+    QStringList skippedNames;      // those names, each once, in the set's order
     int maturitiesAdded = 0;
     int listEntriesAdded = 0; // colours, countries and regions
 };
 
-// Merges the set into the open database as one action, in the language in force:
+// Merges the set into the open database as one action, in the language in force. A word and its
+// pair in the other language ("Bourgogne", "Burgundy") are the same word wherever they are
+// compared, and a row takes the spelling its lists already hold:
 // - a colour or a country missing from its list is added, and a region with its country when
 //   no row has that region;
 // - a row with the same colour, country, region and appellation keeps every value the user

@@ -15,6 +15,12 @@ public:
         box.exec();
     }
 
+    void information(const QString& title, const QString& text) override {
+        QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+
     bool question(const QString& title, const QString& text, const QString& yes,
                   const QString& no) override {
         QMessageBox box(QMessageBox::Question, title, text);

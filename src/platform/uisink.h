@@ -12,6 +12,9 @@ public:
     virtual ~UiSink() = default;
     // A warning box with a single OK button.
     virtual void warning(const QString& title, const QString& text) = 0;
+    // An information box with a single OK button: what was done, nothing wrong. A sink that
+    // makes no difference between the two shows it as a warning.
+    virtual void information(const QString& title, const QString& text) { warning(title, text); }
     // A question with two buttons; true when the first (yes) is pressed.
     virtual bool question(const QString& title, const QString& text, const QString& yes,
                           const QString& no) = 0;

@@ -176,8 +176,10 @@ void TForm_choixp::FormCreate() {
 }
 
 QString TForm_choixp::selectedDish() const {
-    const QListWidgetItem* item = Liste_plats->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    // The highlighted dish, whose wines are listed: the current row can move without it
+    // (Ctrl with the arrow keys).
+    const QList<QListWidgetItem*> selected = Liste_plats->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
 void TForm_choixp::cherche_plat() {

@@ -112,6 +112,13 @@ QLabel* buddyLabel(const char* name, QWidget* buddy) {
     return label;
 }
 
+// The highlighted line of a list; the current line may have lost its highlight (Ctrl and a
+// click), and nothing is taken away then.
+int highlightedLine(const HeaderList* list) {
+    const QList<int> lines = list->selectedLines();
+    return lines.isEmpty() ? -1 : lines.first();
+}
+
 // The trimmed text of a short text column whose values repeat from row to row: each distinct
 // value is decoded once and its copies share it.
 class RepeatedTexts {
@@ -339,8 +346,15 @@ void TForm_admin::buildControls() {
             if (!filling_)
                 filtre_appellation();
         });
-    connect(filtre_appel, &QListWidget::currentRowChanged, this, [this] {
+    // The name shown is the name selected. A mouse press makes the row current before it
+    // selects it, the keys select as they move: the selection is the one signal that comes
+    // after both. A click on the highlighted name while entering a new one returns to it.
+    connect(filtre_appel, &QListWidget::itemSelectionChanged, this, [this] {
         if (!filling_)
+            filtre_appelClick();
+    });
+    connect(filtre_appel, &QListWidget::itemClicked, this, [this] {
+        if (!filling_ && creating_)
             filtre_appelClick();
     });
     connect(liste_coul, &QComboBox::currentIndexChanged, this, &TForm_admin::liste_coulChange);
@@ -541,8 +555,23 @@ QString TForm_admin::filterValue(QComboBox* filter) const {
 }
 
 QString TForm_admin::selectedName() const {
-    const QListWidgetItem* item = filtre_appel->currentItem();
-    return item && item->isSelected() ? item->text() : QString();
+    // The highlighted name, which the current row need not be (a mouse press moves the current
+    // row first; Ctrl with the keys moves it alone).
+    const QList<QListWidgetItem*> selected = filtre_appel->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+AdminRow TForm_admin::rowToShow(const QString& name) const {
+    // affiche_region: the first row of that name in the filter's colour.
+    const QString filterColour = filterValue(filtre_coul);
+    const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const AdminRow& r) {
+        return r.appellation == name && (filterColour.isEmpty() || r.couleur == filterColour);
+    });
+    AdminRow shown;
+    if (row != rows_.end())
+        shown = *row;
+    shown.appellation = name;
+    return shown;
 }
 
 void TForm_admin::filtre_appellation() {
@@ -554,9 +583,16 @@ void TForm_admin::filtre_appellation() {
     filling_ = false;
     if (!selected.isEmpty())
         selectName(selected);
-    if (selectedName().isEmpty() && !creating_) {
+    if (creating_)
+        return;
+    if (selectedName().isEmpty()) {
         showStrip(false);
         setChanged(false);
+        shown_ = AdminRow();
+    } else if (stripShown()) {
+        // The name stays highlighted: the strip shows its row as the filters now choose it, not
+        // the row of another colour it showed before.
+        affiche_appellation();
     }
 }
 
@@ -647,8 +683,15 @@ void TForm_admin::selectInList(QComboBox* list, const QString& value) {
 // ---------------------------------------------------------------- browsing
 
 void TForm_admin::filtre_appelClick() {
-    if (selectedName().isEmpty())
+    if (selectedName().isEmpty()) {
+        // Nothing highlighted any more (Ctrl and a click): nothing is shown either.
+        if (!creating_) {
+            showStrip(false);
+            setChanged(false);
+            shown_ = AdminRow();
+        }
         return;
+    }
     setBrowseStyle(true);
     affiche_appellation();
 }
@@ -664,18 +707,11 @@ void TForm_admin::affiche_appellation() {
         region = liste_region->currentText();
     } else {
         name = selectedName();
-        const QString filterColour = filterValue(filtre_coul);
         if (!name.isEmpty()) {
-            // affiche_region: the first row of that name in the filter's colour.
-            const auto row = std::find_if(rows_.begin(), rows_.end(), [&](const AdminRow& r) {
-                return r.appellation == name &&
-                       (filterColour.isEmpty() || r.couleur == filterColour);
-            });
-            if (row != rows_.end()) {
-                couleur = row->couleur;
-                pays = row->pays;
-                region = row->region;
-            }
+            const AdminRow row = rowToShow(name);
+            couleur = row.couleur;
+            pays = row.pays;
+            region = row.region;
             selectInList(liste_coul, couleur);
             selectInList(liste_pays, pays);
             selectInList(liste_region, region);
@@ -687,8 +723,10 @@ void TForm_admin::affiche_appellation() {
         filling_ = false;
         showStrip(false);
         setChanged(false);
+        shown_ = AdminRow();
         return;
     }
+    shown_ = AdminRow{0, pays, region, name, couleur};
     FbTable& table = Datamodule1->base_appellation;
     try {
         if (table.locate({QStringLiteral("PAYS"), QStringLiteral("REGION"),
@@ -735,6 +773,7 @@ void TForm_admin::liste_paysChange() {
 // ---------------------------------------------------------------- new, duplicate, delete
 
 void TForm_admin::startCreating(bool keepAdvice) {
+    shown_ = AdminRow();
     filling_ = true;
     liste_region->clear();
     liste_region->addItems(regionEntries_);
@@ -772,6 +811,9 @@ void TForm_admin::Supprimer1Click() {
         return;
     }
     const bool oneColour = filtre_coul->currentIndex() > 0;
+    // The row on show when the strip shows the highlighted name; otherwise (a new name being
+    // entered) the row that showing the name would show.
+    const AdminRow target = shown_.appellation == name ? shown_ : rowToShow(name);
     const QString question =
         oneColour ? byLanguage(QStringLiteral("Voulez vous supprimer la couleur de cette "
                                               "appellation ?"),
@@ -790,8 +832,7 @@ void TForm_admin::Supprimer1Click() {
                     Datamodule1->execSql(
                         QStringLiteral("delete from VTRO_APPELLATION where COULEUR=? and PAYS=? "
                                        "and REGION=? and APPELLATION=?"),
-                        {liste_coul->currentText(), liste_pays->currentText(),
-                         liste_region->currentText(), name});
+                        {target.couleur, target.pays, target.region, name});
                 else
                     Datamodule1->execSql(
                         QStringLiteral("delete from VTRO_APPELLATION where APPELLATION=?"), {name});
@@ -806,7 +847,9 @@ void TForm_admin::Supprimer1Click() {
     // Yes or No, the window returns to browsing with nothing shown.
     filling_ = true;
     filtre_appel->setCurrentRow(-1);
+    filtre_appel->clearSelection();
     filling_ = false;
+    shown_ = AdminRow();
     setBrowseStyle(true);
     liste_appel->clear();
     clearAdvice();
@@ -846,7 +889,7 @@ void TForm_admin::Ajout_platClick() {
 }
 
 void TForm_admin::supprime_platClick() {
-    const int line = liste_plats->currentLine();
+    const int line = highlightedLine(liste_plats);
     if (line < 0 || line >= dishes_.size()) {
         err(QStringLiteral("Aucun plat n'est sélectionné"), 19);
         return;
@@ -877,7 +920,7 @@ void TForm_admin::ajoute_anneeClick() {
 }
 
 void TForm_admin::supprime_anneeClick() {
-    const int line = liste_annee->currentLine();
+    const int line = highlightedLine(liste_annee);
     if (line < 0 || line >= vintages_.size()) {
         err(QStringLiteral("Vous n'avez saisi aucune année"), 22);
         return;
@@ -948,6 +991,7 @@ void TForm_admin::appliqueClick() {
     }
     filling_ = false;
     selectName(name);
+    shown_ = AdminRow{0, pays, region, name, couleur};
     setChanged(false);
 }
 
@@ -976,14 +1020,27 @@ void TForm_admin::starterSetClick() {
     }
     filtre_appellation();
     refreshDishChoices();
-    err(byLanguage(QStringLiteral("Jeu de départ ajouté : %1 appellations nouvelles, %2 "
-                                  "complétées, %3 maturités."),
-                   QStringLiteral("Starter set added: %1 new appellations, %2 completed, %3 "
-                                  "maturities."))
-            .arg(summary.appellationsAdded)
-            .arg(summary.appellationsCompleted)
-            .arg(summary.maturitiesAdded),
-        0);
+    QString report = byLanguage(QStringLiteral("Jeu de départ ajouté : %1 appellations "
+                                               "nouvelles, %2 complétées, %3 maturités."),
+                                QStringLiteral("Starter set added: %1 new appellations, %2 "
+                                               "completed, %3 maturities."))
+                         .arg(summary.appellationsAdded)
+                         .arg(summary.appellationsCompleted)
+                         .arg(summary.maturitiesAdded);
+    if (!summary.skippedNames.isEmpty()) {
+        // Named, so the user knows which of theirs the set left alone; a long list is cut.
+        constexpr int named = 20;
+        QString names = summary.skippedNames.mid(0, named).join(QStringLiteral(", "));
+        if (summary.skippedNames.size() > named)
+            names += byLanguage(QStringLiteral(" et %1 autres"), QStringLiteral(" and %1 more"))
+                         .arg(summary.skippedNames.size() - named);
+        report += u'\n' + byLanguage(QStringLiteral("Laissées comme vous les avez, dans un autre "
+                                                    "pays ou une autre région : %1."),
+                                     QStringLiteral("Left as you keep them, in another country "
+                                                    "or region: %1."))
+                              .arg(names);
+    }
+    inform(report);
 }
 
 void TForm_admin::LMDShapeButton2Click() {

@@ -114,6 +114,8 @@ private:
     void setChanged(bool changed);
     void startCreating(bool keepAdvice);
     QString selectedName() const;
+    // The row showing `name` shows: its first row in the colour filter's colour.
+    AdminRow rowToShow(const QString& name) const;
     QString filterValue(QComboBox* filter) const;
     void selectInList(QComboBox* list, const QString& value);
     void selectName(const QString& name);
@@ -127,6 +129,7 @@ private:
     QList<DishRow> dishes_;
     QList<VintageRating> vintages_;
     QStringList regionEntries_; // filtre_region's entries after the "all" one
+    AdminRow shown_;            // the row the strip shows while browsing (no name: none)
     bool advicePagesBuilt_ = false;
     bool creating_ = false;
     bool filling_ = false;

@@ -265,8 +265,14 @@ void TForm_other::AjouteClick() {
     nom_item->clear();
 }
 
+int TForm_other::selectedRow() const {
+    // The highlighted entry: the current row may have lost its highlight (Ctrl and a click).
+    const QList<QListWidgetItem*> selected = liste_item->selectedItems();
+    return selected.isEmpty() ? -1 : liste_item->row(selected.first());
+}
+
 void TForm_other::SupprimeClick() {
-    const int row = liste_item->currentRow();
+    const int row = selectedRow();
     if (row < 0 || row >= entries_.size()) {
         err(QStringLiteral("Aucun élément n'est sélectionné"), 30);
         return;
@@ -284,7 +290,7 @@ void TForm_other::SupprimeClick() {
 }
 
 void TForm_other::Type_triClick(bool up) {
-    const int row = liste_item->currentRow();
+    const int row = selectedRow();
     if (row < 0 || row >= entries_.size() || sorted())
         return;
     const int count = int(entries_.size());
@@ -296,10 +302,11 @@ void TForm_other::Type_triClick(bool up) {
 }
 
 void TForm_other::select_triClick() {
+    // The highlighted entry, taken before the sort moves it, stays highlighted.
+    const int row = selectedRow();
+    const OtherEntry current = row >= 0 && row < entries_.size() ? entries_[row] : OtherEntry{};
     if (sorted())
         sortEntries();
-    const int row = liste_item->currentRow();
-    const OtherEntry current = row >= 0 && row < entries_.size() ? entries_[row] : OtherEntry{};
     if (!savebase())
         return;
     showEntries(int(entries_.indexOf(current)));

@@ -63,6 +63,7 @@ private:
     void buildControls();
     void setTexts();
     void showEntries(int selected);
+    int selectedRow() const; // -1 when no entry is highlighted
     void sortEntries();
 
     QList<OtherEntry> entries_;

@@ -1,11 +1,13 @@
 #include "referencekit.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <algorithm>
+#include <numeric>
 
 #include "base/Uglobale.h"
 #include "base/helpers.h"
@@ -109,6 +111,71 @@ bool placeChosen(const QComboBox* colour, const QComboBox* country, const QCombo
     return true;
 }
 
+namespace {
+
+// Widths that add up to `available` at most: the columns give up what they have beyond their
+// least width, each in proportion to that excess; when even the least widths do not fit, all
+// shrink alike.
+QList<int> fittedWidths(const QList<int>& wanted, const QList<int>& least, int available) {
+    const auto sum = [](const QList<int>& widths) {
+        return std::accumulate(widths.begin(), widths.end(), 0);
+    };
+    const int total = sum(wanted);
+    if (total <= available || wanted.isEmpty())
+        return wanted;
+    QList<int> fitted;
+    const int floor = sum(least);
+    if (floor < available) {
+        const double keep = double(available - floor) / double(total - floor);
+        for (int i = 0; i < wanted.size(); ++i)
+            fitted << least[i] + int((wanted[i] - least[i]) * keep);
+    } else {
+        for (int i = 0; i < wanted.size(); ++i)
+            fitted << std::max(1, int(double(least[i]) * available / floor));
+    }
+    return fitted;
+}
+
+// The grid's shown columns brought inside its view, when the view first shows at the window's
+// opening size.
+class FitColumnsOnShow : public QObject {
+public:
+    explicit FitColumnsOnShow(DataGrid* grid) : QObject(grid), grid_(grid) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            fit();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    void fit() {
+        QTableView* view = grid_->view();
+        const QFontMetrics titles(view->horizontalHeader()->font());
+        QList<int> columns, wanted, least;
+        for (int c = 1; c < grid_->columnCount(); ++c) {
+            if (grid_->columnWidth(c) <= 0)
+                continue;
+            columns << c;
+            wanted << grid_->columnWidth(c);
+            // The title whole, with a little room around it.
+            least << std::min(wanted.back(), titles.horizontalAdvance(grid_->columnTitle(c)) + 16);
+        }
+        const QList<int> widths = fittedWidths(wanted, least, view->viewport()->width());
+        if (widths == wanted)
+            return;
+        for (int i = 0; i < columns.size(); ++i)
+            grid_->setColumnPixelWidth(columns[i], widths[i]);
+    }
+
+    DataGrid* grid_;
+};
+
+} // namespace
+
 void fitGridColumns(DataGrid* grid) {
     QAbstractItemModel* model = grid->model();
     QTableView* view = grid->view();
@@ -129,6 +196,9 @@ void fitGridColumns(DataGrid* grid) {
         grid->setColumnPixelWidth(c, std::max({grid->columnWidth(c), title, contents + 8}));
     }
     view->horizontalHeader()->setStretchLastSection(true);
+    // Widened, the columns may add up to more than the window gives the grid: they are brought
+    // back inside it once the window has its size.
+    view->viewport()->installEventFilter(new FitColumnsOnShow(grid));
 }
 
 void fitGridRows(DataGrid* grid) {

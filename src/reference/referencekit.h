@@ -52,7 +52,8 @@ RestoredLayout restoreSavedLayout(DataGrid* grid, const QString& listName, int c
 bool placeChosen(const QComboBox* colour, const QComboBox* country, const QComboBox* region);
 
 // Widens the shown columns of a grid opened with its designed layout so that their titles and
-// the rows on show read whole, and lets the last column take the width left.
+// the rows on show read whole, lets the last column take the width left, and, when the grid
+// first shows, narrows them (titles kept whole where the room allows) until every one is in view.
 void fitGridColumns(DataGrid* grid);
 // Rows at least as tall as the grid's font needs, once the window's scaling has set it.
 void fitGridRows(DataGrid* grid);

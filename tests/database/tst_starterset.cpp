@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "base/Uglobale.h"
+#include "base/keepingtime.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "database/fbclient.h"
@@ -31,11 +32,17 @@ class TestStarterSet : public QObject {
     Q_OBJECT
 private slots:
     void shippedTablesAreSound();
+    void readyYearsAgreeWithKeepingTimes();
+    void dishesPairUpInBothLanguages();
+    void coloursOfSweetAndFortifiedWines_data();
+    void coloursOfSweetAndFortifiedWines();
     void parserReportsFaults_data();
     void parserReportsFaults();
     void newDatabaseReceivesIt_data();
     void newDatabaseReceivesIt();
     void mergeKeepsTheUsersRows();
+    void mergeAfterALanguageSwitchAddsNothing_data();
+    void mergeAfterALanguageSwitchAddsNothing();
 };
 
 void TestStarterSet::shippedTablesAreSound() {
@@ -89,6 +96,97 @@ void TestStarterSet::shippedTablesAreSound() {
     QVERIFY(!set.maturities.isEmpty());
 }
 
+// The ready-to-drink year a maturity row proposes for a wine of the set lies inside the keeping
+// time shown beside it: not before the wine opens, and not on the last year it keeps. Both
+// languages' keeping texts say the same years.
+void TestStarterSet::readyYearsAgreeWithKeepingTimes() {
+    const StarterSet& set = builtInStarterSet();
+    QHash<QString, int> maturity;
+    for (const StarterMaturity& m : set.maturities)
+        maturity.insert(m.couleur + u'|' + m.pays + u'|' + m.region, m.maturite);
+    QStringList faults;
+    for (const StarterAppellation& a : set.appellations) {
+        const QString name = a.appellation + QStringLiteral(" (") + a.couleur + u')';
+        const KeepingTime fr = readKeepingTime(a.advice.gardeFr);
+        const KeepingTime en = readKeepingTime(a.advice.gardeUs);
+        if (!fr.known() || fr != en) {
+            faults << name + QStringLiteral(": \"%1\" / \"%2\"")
+                                 .arg(a.advice.gardeFr, a.advice.gardeUs);
+            continue;
+        }
+        const auto m = maturity.constFind(a.couleur + u'|' + a.pays + u'|' + a.region);
+        if (m == maturity.constEnd())
+            continue;
+        if ((fr.from && *m < *fr.from) || (fr.until && *m >= *fr.until))
+            faults << name + QStringLiteral(": ready after %1 years, keeps \"%2\"")
+                                 .arg(*m)
+                                 .arg(a.advice.gardeFr);
+    }
+    for (const QString& fault : std::as_const(faults))
+        qWarning("%s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), "the contradictions are listed above");
+}
+
+// The French and English dish lists of each row name the same dishes in the same order, and a
+// dish has one name in the other language across the whole set ("Saint-Nectaire" is never
+// "Aged Gouda" in English, "Roast veal" never a lamprey in French).
+void TestStarterSet::dishesPairUpInBothLanguages() {
+    QHash<QString, QString> english, french;
+    QStringList faults;
+    const auto pair = [&](QHash<QString, QString>& names, const QString& a, const QString& b,
+                          const QString& where) {
+        const auto known = names.constFind(a);
+        if (known == names.constEnd())
+            names.insert(a, b);
+        else if (*known != b)
+            faults << QStringLiteral("%1: \"%2\" is \"%3\" here, \"%4\" elsewhere")
+                          .arg(where, a, b, *known);
+    };
+    for (const StarterAppellation& a : builtInStarterSet().appellations) {
+        const QString where = a.appellation + QStringLiteral(" (") + a.couleur + u')';
+        const QList<DishRow> fr = dishRows(a.advice.metsFr);
+        const QList<DishRow> en = dishRows(a.advice.metsUs);
+        if (fr.size() != en.size()) {
+            faults << where + QStringLiteral(": %1 dishes in French, %2 in English")
+                                  .arg(fr.size())
+                                  .arg(en.size());
+            continue;
+        }
+        for (int i = 0; i < fr.size(); ++i) {
+            if (dishKindOf(fr[i].type) != dishKindOf(en[i].type))
+                faults << where + QStringLiteral(": \"%1\" and \"%2\" are of other kinds")
+                                      .arg(fr[i].dish, en[i].dish);
+            pair(english, fr[i].dish, en[i].dish, where);
+            pair(french, en[i].dish, fr[i].dish, where);
+        }
+    }
+    for (const QString& fault : std::as_const(faults))
+        qWarning("%s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), "the mismatches are listed above");
+}
+
+void TestStarterSet::coloursOfSweetAndFortifiedWines_data() {
+    QTest::addColumn<QString>("appellation");
+    QTest::addColumn<QStringList>("colours");
+    // Amber and garnet Rivesaltes; Rutherglen's muscats; Madeira under its own name.
+    QTest::newRow("Rivesaltes") << "Rivesaltes" << QStringList{"Blanc", "Rouge"};
+    QTest::newRow("Rutherglen") << "Rutherglen" << QStringList{"Blanc"};
+    QTest::newRow("Madeira") << "Madeira" << QStringList{"Blanc"};
+    QTest::newRow("Madère") << QStringLiteral("Madère") << QStringList{};
+}
+
+void TestStarterSet::coloursOfSweetAndFortifiedWines() {
+    QFETCH(QString, appellation);
+    QFETCH(QStringList, colours);
+    QStringList found;
+    for (const StarterAppellation& a : builtInStarterSet().appellations) {
+        if (a.appellation == appellation)
+            found << a.couleur;
+    }
+    found.sort();
+    QCOMPARE(found, colours);
+}
+
 void TestStarterSet::parserReportsFaults_data() {
     QTest::addColumn<QString>("profiles");
     QTest::addColumn<QString>("appellations");
@@ -136,7 +234,7 @@ void TestStarterSet::newDatabaseReceivesIt() {
     QCOMPARE(count("VTRO_APPELLATION"), int(builtInStarterSet().appellations.size()));
     QCOMPARE(count("VTRO_MATURE"), int(builtInStarterSet().maturities.size()));
     QCOMPARE(appellationRow("Pauillac", red),
-             QStringLiteral("France|Bordeaux|17-18 °C|8 to 25 years"));
+             QStringLiteral("France|Bordeaux|17-18 °C|6 to 25 years"));
     QCOMPARE(scalar("select PAYS from VTRO_APPELLATION where APPELLATION='Barolo'").toString(),
              italy);
     // A region the seed does not know arrives in the list with its country.
@@ -193,7 +291,7 @@ void TestStarterSet::mergeKeepsTheUsersRows() {
     QCOMPARE(pauillac.size(), 1);
     const QStringList cells = pauillac[0].split(u'|');
     QCOMPARE(cells[0], QStringLiteral("18 °C"));      // the user's temperature stays
-    QCOMPARE(cells[1], QStringLiteral("8 à 25 ans")); // a blank keeping time is filled
+    QCOMPARE(cells[1], QStringLiteral("6 à 25 ans")); // a blank keeping time is filled
     QVERIFY(cells[2].contains(QStringLiteral("Plats  :Gigot\r\n")));
     QVERIFY(cells[2].contains(QStringLiteral("Plats  :Agneau de Pauillac\r\n")));
     QVERIFY(cells[3].contains(QStringLiteral("2005,12\r\n")));
@@ -210,6 +308,45 @@ void TestStarterSet::mergeKeepsTheUsersRows() {
     QCOMPARE(second.appellationsAdded + second.appellationsCompleted + second.maturitiesAdded +
                  second.listEntriesAdded,
              0);
+}
+
+void TestStarterSet::mergeAfterALanguageSwitchAddsNothing_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("french cellar, switched to english") << 0;
+    QTest::newRow("english cellar, switched to french") << 1;
+}
+
+// A cellar made with the set, switched to the other language (which translates its stored
+// words), takes the set again without a second copy of anything; in neither language does the
+// region list hold one region twice ("Genève" and "Geneva").
+void TestStarterSet::mergeAfterALanguageSwitchAddsNothing() {
+    QFETCH(int, language);
+    Cellar cellar(true);
+    anglais = language;
+    QVERIFY(check_database());
+    const auto genevaRows = [] {
+        return scalar(QStringLiteral("select count(*) from VTRO_REGION where REGION in "
+                                     "('Genève','Geneva')"))
+            .toInt();
+    };
+    QCOMPARE(genevaRows(), 1);
+    const QStringList tables{"VTRO_APPELLATION", "VTRO_REGION", "VTRO_COUNTRY", "VTRO_COLOUR",
+                             "VTRO_MATURE"};
+    QList<int> before;
+    for (const QString& table : tables)
+        before << count(table);
+
+    fr2gb(language == 1 ? 0 : 1);
+    anglais = 1 - language;
+    const StarterMergeSummary again = mergeStarterSet(*Datamodule1, builtInStarterSet());
+    QCOMPARE(again.appellationsAdded, 0);
+    QCOMPARE(again.listEntriesAdded, 0);
+    QCOMPARE(again.maturitiesAdded, 0);
+    QList<int> after;
+    for (const QString& table : tables)
+        after << count(table);
+    QCOMPARE(after, before);
+    QCOMPARE(genevaRows(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStarterSet)

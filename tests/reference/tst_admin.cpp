@@ -16,6 +16,7 @@
 #include "platform/headerlist.h"
 #include "reference/Uadmin.h"
 #include "testcellar.h"
+#include "userhand.h"
 
 namespace {
 
@@ -97,6 +98,8 @@ private slots:
     void filtersAndColourChange();
     void emptyTable();
     void starterSetFromTheWindow();
+    void mouseDeletesTheRowItShows();
+    void appellationByHand();
 };
 
 void TestAdmin::newAppellationIsStoredWithItsMemos() {
@@ -379,16 +382,134 @@ void TestAdmin::emptyTable() {
     QCOMPARE(form.liste_des_plats->count(), 0);
 }
 
+// The set merged from the window's button; the summary is an information, and names the
+// appellation the set left under the user's own region.
 void TestAdmin::starterSetFromTheWindow() {
     Cellar cellar;
     QVERIFY(cellar.ready);
+    addAppellation("Margaux", "Rouge", QStringLiteral("Médoc"));
     TForm_admin form;
+    QVERIFY(userhand::showWindow(&form));
     cellar.env.sink.answers = {true};
-    form.starterSetButton->click();
+    QVERIFY(userhand::click(form.starterSetButton));
     QVERIFY(count("VTRO_APPELLATION") > 400);
     QVERIFY(names(form).contains(QStringLiteral("Châteauneuf-du-Pape")));
     QVERIFY(form.suggestions().kinds[1].contains(QStringLiteral("Agneau de Pauillac")));
-    QVERIFY(cellar.env.sink.lastWarning().contains(QString::number(count("VTRO_APPELLATION"))));
+    QVERIFY(cellar.env.sink.warnings.empty());
+    const QString summary = cellar.env.sink.lastInformation();
+    QVERIFY2(summary.contains(QString::number(count("VTRO_APPELLATION") - 1)), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("autre région : Margaux.")), qPrintable(summary));
+    QCOMPARE(rows("select REGION from VTRO_APPELLATION where APPELLATION='Margaux'"),
+             QStringList{QStringLiteral("Médoc")});
+}
+
+// A name with a red and a white row, the red one looked at with the keys, then the colour
+// filter "Blanc", a click on the name, Supprimer, Oui: the white row goes and the red one stays
+// with its advice and its 30 vintage marks.
+void TestAdmin::mouseDeletesTheRowItShows() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    QString marks;
+    for (int year = 1990; year < 2020; ++year)
+        marks += QStringLiteral("%1,16\r\n").arg(year);
+    addRow(Datamodule1->base_appellation,
+           {{"PAYS", "France"},
+            {"REGION", "Bordeaux"},
+            {"APPELLATION", QStringLiteral("Pessac-Léognan")},
+            {"COULEUR", "Rouge"},
+            {"GARDE_FR", QStringLiteral("6 à 20 ans")},
+            {"METS_FR", QStringLiteral("Plats  :Filet de boeuf\r\n")},
+            {"MILLESIME", marks}});
+    addAppellation(QStringLiteral("Pessac-Léognan"), "Blanc", "Bordeaux");
+    addAppellation("Margaux", "Rouge", "Bordeaux");
+    TForm_admin form;
+    QVERIFY(userhand::showWindow(&form));
+    QVERIFY(userhand::clickRowShowing(form.filtre_appel, "Margaux"));
+    QVERIFY(form.stripShown());
+    QCOMPARE(form.liste_appel->text(), QStringLiteral("Margaux"));
+    QVERIFY(userhand::press(&form, Qt::Key_Down));
+    QCOMPARE(form.liste_appel->text(), QStringLiteral("Pessac-Léognan"));
+    QCOMPARE(form.liste_coul->currentText(), QStringLiteral("Rouge"));
+    QCOMPARE(form.Garde->text(), QStringLiteral("6 à 20 ans"));
+
+    // The name stays highlighted under the new filter, and the strip follows it.
+    QVERIFY(userhand::choose(form.filtre_coul, "Blanc"));
+    QCOMPARE(form.liste_coul->currentText(), QStringLiteral("Blanc"));
+    QVERIFY(userhand::clickRowShowing(form.filtre_appel, QStringLiteral("Pessac-Léognan")));
+    QCOMPARE(form.liste_coul->currentText(), QStringLiteral("Blanc"));
+    QCOMPARE(form.Garde->text(), QString());
+    cellar.env.sink.answers = {true};
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Supprimer"))));
+    QCOMPARE(cellar.env.sink.questions.size(), size_t(1));
+    QCOMPARE(rows("select APPELLATION,COULEUR from VTRO_APPELLATION order by APPELLATION"),
+             (QStringList{"Margaux|Rouge", QStringLiteral("Pessac-Léognan|Rouge")}));
+    QCOMPARE(stored("MILLESIME", QStringLiteral("Pessac-Léognan"), "Rouge"), marks);
+    QCOMPARE(stored("GARDE_FR", QStringLiteral("Pessac-Léognan"), "Rouge"),
+             QStringLiteral("6 à 20 ans"));
+}
+
+// The main path with the mouse and the keys: a new appellation with its advice, dishes and
+// vintages; another colour of a listed name; a vintage taken away.
+void TestAdmin::appellationByHand() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    addAppellation("Graves", "Rouge", "Bordeaux");
+    addAppellation("Chablis", "Blanc", "Bourgogne");
+    TForm_admin form;
+    QVERIFY(userhand::showWindow(&form));
+    using userhand::buttonShowing;
+    QVERIFY(userhand::click(buttonShowing(&form, "Nouveau")));
+    QVERIFY(userhand::choose(form.liste_coul, "Rouge"));
+    QVERIFY(userhand::choose(form.liste_pays, "France"));
+    QVERIFY(userhand::choose(form.liste_region, "Bordeaux"));
+    QVERIFY(userhand::typeInto(form.liste_appel, "Listrac"));
+    QVERIFY(userhand::clickTab(form.PageControl1, form.PageControl1->indexOf(form.TabSheet4)));
+    QVERIFY(userhand::typeInto(form.Temperature, QStringLiteral("17 °C")));
+    QVERIFY(userhand::typeInto(form.Garde, QStringLiteral("8 à 20 ans")));
+    QVERIFY(userhand::clickTab(form.PageControl1, form.PageControl1->indexOf(form.TabSheet2)));
+    QVERIFY(userhand::click(buttonShowing(&form, "Plats")));
+    QVERIFY(userhand::typeInto(form.liste_des_plats, QStringLiteral("Agneau rôti")));
+    QVERIFY(userhand::click(buttonShowing(&form, "Ajoute")));
+    QVERIFY(userhand::clickTab(form.PageControl1, form.PageControl1->indexOf(form.TabSheet3)));
+    for (const auto& [year, rating] : {std::pair{"2015", "17"}, std::pair{"2016", "9"}}) {
+        QVERIFY(userhand::typeInto(form.millesime, year));
+        QVERIFY(userhand::typeInto(form.note, rating));
+        QVERIFY(userhand::click(buttonShowing(&form, "Ajoute")));
+    }
+    QVERIFY(userhand::click(buttonShowing(&form, "Appliquer")));
+    QVERIFY(cellar.env.sink.warnings.empty());
+    QCOMPARE(rows("select PAYS,REGION,TEMPERATURE_FR,GARDE_FR,METS_FR,MILLESIME from "
+                  "VTRO_APPELLATION where APPELLATION='Listrac' and COULEUR='Rouge'"),
+             QStringList{QStringLiteral(
+                 "France|Bordeaux|17 °C|8 à 20 ans|Plats  :Agneau rôti|2016,09\r\n2015,17")});
+
+    // Another colour of a listed name: shown empty, created by Apply.
+    QVERIFY(userhand::clickTab(form.PageControl1, 0));
+    QVERIFY(userhand::clickRowShowing(form.filtre_appel, "Graves"));
+    QCOMPARE(form.liste_coul->currentText(), QStringLiteral("Rouge"));
+    QVERIFY(!form.liste_pays->isEnabled());
+    QVERIFY(userhand::choose(form.liste_coul, "Blanc"));
+    QVERIFY(userhand::clickTab(form.PageControl1, form.PageControl1->indexOf(form.TabSheet4)));
+    QVERIFY(form.Temperature->text().isEmpty());
+    QVERIFY(userhand::typeInto(form.Temperature, QStringLiteral("11 °C")));
+    QVERIFY(userhand::click(buttonShowing(&form, "Appliquer")));
+    QCOMPARE(stored("TEMPERATURE_FR", "Graves", "Blanc"), QStringLiteral("11 °C"));
+    QCOMPARE(stored("TEMPERATURE_FR", "Graves", "Rouge"), QStringLiteral("16 °C"));
+
+    // A vintage taken away: Ctrl and a click leave none highlighted, and none goes.
+    QVERIFY(userhand::clickTab(form.PageControl1, 0));
+    QVERIFY(userhand::clickRowShowing(form.filtre_appel, "Listrac"));
+    QVERIFY(userhand::clickTab(form.PageControl1, form.PageControl1->indexOf(form.TabSheet3)));
+    QVERIFY(userhand::clickRowShowing(form.liste_annee, "2016"));
+    QCOMPARE(form.millesime->text(), QStringLiteral("2016"));
+    QVERIFY(userhand::clickRowShowing(form.liste_annee, "2016", 0, Qt::ControlModifier));
+    QVERIFY(userhand::click(buttonShowing(&form, "Supprime")));
+    QCOMPARE(cellar.env.sink.lastWarning(), loadchaine(22, QString()));
+    QCOMPARE(form.vintages().size(), 2);
+    QVERIFY(userhand::clickRowShowing(form.liste_annee, "2016"));
+    QVERIFY(userhand::click(buttonShowing(&form, "Supprime")));
+    QVERIFY(userhand::click(buttonShowing(&form, "Appliquer")));
+    QCOMPARE(stored("MILLESIME", "Listrac", "Rouge"), QStringLiteral("2015,17\r\n"));
 }
 
 QTEST_MAIN(TestAdmin)

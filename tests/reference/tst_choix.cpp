@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 
 #include "base/Uglobale.h"
@@ -21,6 +22,7 @@
 #include "reference/UChoixp.h"
 #include "reference/Uchoixv.h"
 #include "testcellar.h"
+#include "userhand.h"
 
 namespace {
 
@@ -90,6 +92,8 @@ private slots:
     void pairingLinesAndTemperature();
     void pairingCellarDisplayAndUnchecking();
     void pairingPrintsTheDishAsTyped();
+    void choosingAWineByHand();
+    void pairingByHand();
 };
 
 void TestChoix::choixvListsByColourAndCountry_data() {
@@ -256,6 +260,77 @@ void TestChoix::pairingPrintsTheDishAsTyped() {
     QVERIFY2(text.contains(QStringLiteral("Plat : [Page#]")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Graves")));
     QVERIFY(text.contains(QStringLiteral("Température : 17 °C")));
+}
+
+// The main path with the mouse: a colour and a country chosen, the cellar's wines alone, a title
+// click, and a double click that opens the characteristics of the line clicked.
+void TestChoix::choosingAWineByHand() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    addAppellation("Graves", "Rouge", "France", "Bordeaux");
+    addAppellation("Graves", "Blanc", "France", "Bordeaux");
+    addAppellation("Chablis", "Blanc", "France", "Bourgogne");
+    addAppellation("Rueda", "Blanc", "Espagne", "Rueda");
+    addWine("Chablis", "Blanc", "France", "Bourgogne");
+    TForm_choixv form;
+    QVERIFY(userhand::showWindow(&form));
+    QVERIFY(userhand::choose(form.Liste_coul, "Blanc"));
+    QCOMPARE(gridLines(form),
+             (QStringList{"Chablis|Blanc|France|Bourgogne", "Graves|Blanc|France|Bordeaux",
+                          "Rueda|Blanc|Espagne|Rueda"}));
+    QVERIFY(userhand::choose(form.liste_pays, "France"));
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, "Les vins de la cave")));
+    QCOMPARE(gridLines(form), QStringList{"Chablis|Blanc|France|Bourgogne"});
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, "Tous les vins")));
+    // The appellation column sorted the other way.
+    QTableView* grid = form.liste_vins->view();
+    QVERIFY(userhand::clickHeaderSection(grid->horizontalHeader(), 1));
+    QCOMPARE(gridLines(form),
+             (QStringList{"Graves|Blanc|France|Bordeaux", "Chablis|Blanc|France|Bourgogne"}));
+    QString opened;
+    cellar.env.sink.onExec = [&](QDialog& dialog) {
+        opened = QString::fromLatin1(dialog.metaObject()->className()) + u' ' + appelg + u'|' +
+                 coulg + u'|' + paysg + u'|' + regig;
+        return int(QDialog::Accepted);
+    };
+    QVERIFY(userhand::doubleClickRowShowing(grid, "Chablis", 1));
+    QCOMPARE(opened, QStringLiteral("TForm_caract Chablis|Blanc|France|Bourgogne"));
+    QVERIFY(userhand::clickRowShowing(grid, "Graves", 1));
+    QVERIFY(userhand::press(&form, Qt::Key_Return));
+    QCOMPARE(opened, QStringLiteral("TForm_caract Graves|Blanc|France|Bordeaux"));
+}
+
+// The main path with the mouse: a kind of dish ticked, a dish clicked, a line of the result
+// clicked for its temperature, the cellar's wines alone, the kind unticked.
+void TestChoix::pairingByHand() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    addAppellation("Pauillac", "Rouge", "France", "Bordeaux",
+                   QStringLiteral("Plats  :Gigot d'agneau\r\nFromage:Comté\r\n"), "17 °C");
+    addAppellation("Gigondas", "Rouge", "France", QStringLiteral("Rhône"),
+                   QStringLiteral("Plats  :Gigot d'agneau\r\n"), "16 °C");
+    addAppellation("Chablis", "Blanc", "France", "Bourgogne", QStringLiteral("Entrées:Huîtres\r\n"),
+                   "11 °C");
+    addWine("Gigondas", "Rouge", "France", QStringLiteral("Rhône"));
+    TForm_choixp form;
+    QVERIFY(userhand::showWindow(&form));
+    QCOMPARE(form.Liste_plats->count(), 0);
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, "Plats")));
+    QVERIFY(userhand::clickRowShowing(form.Liste_plats, QStringLiteral("Gigot d'agneau")));
+    QCOMPARE(resultLines(form), (QStringList{"Rouge / France / Bordeaux / Pauillac",
+                                             QStringLiteral("Rouge / France / Rhône / Gigondas")}));
+    QCOMPARE(form.temperature->text(), QStringLiteral("17 °C"));
+    QVERIFY(userhand::clickRowShowing(form.liste_vins, "Gigondas", 3));
+    QCOMPARE(form.temperature->text(), QStringLiteral("16 °C"));
+
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, "Les vins de la cave")));
+    QCOMPARE(resultLines(form), QStringList{QStringLiteral("Rouge / France / Rhône / Gigondas")});
+    QCOMPARE(form.temperature->text(), QStringLiteral("16 °C"));
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, "Plats")));
+    QCOMPARE(form.Liste_plats->count(), 0);
+    QCOMPARE(form.liste_vins->lineCount(), 0);
+    QVERIFY(form.temperature->text().isEmpty());
+    QVERIFY(cellar.env.sink.warnings.empty());
 }
 
 QTEST_MAIN(TestChoix)

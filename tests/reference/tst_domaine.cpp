@@ -1,10 +1,15 @@
 // The domains window over a real database: Apply alone stores, a comment typed alone can be
 // applied, delete asks and removes the highlighted domain, a pending new domain is left when
 // another row is clicked.
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 #include "base/Uglobale.h"
@@ -14,6 +19,7 @@
 #include "platform/datagrid.h"
 #include "reference/Udomaine.h"
 #include "testcellar.h"
+#include "userhand.h"
 
 namespace {
 
@@ -50,6 +56,9 @@ private slots:
     void commentAloneCanBeApplied();
     void deleteAsksAndRemovesTheHighlightedDomain();
     void clickingAnotherRowLeavesThePendingDomain();
+    void domainsByHand();
+    void everyColumnShowsAtTheOpeningSize_data();
+    void everyColumnShowsAtTheOpeningSize();
 };
 
 void TestDomaine::newDomainIsStoredByApplyOnly() {
@@ -161,5 +170,105 @@ void TestDomaine::clickingAnotherRowLeavesThePendingDomain() {
     QVERIFY(cellar.env.sink.warnings.empty());
 }
 
-QTEST_MAIN(TestDomaine)
+// The main path with the mouse and the keys: a domain clicked and changed, a new one entered,
+// one removed after the question.
+void TestDomaine::domainsByHand() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    TForm_domaine form;
+    QVERIFY(userhand::showWindow(&form));
+    QTableView* grid = form.liste_vins->view();
+    const int domainColumn = 4; // after the hidden key: country, region, appellation, domain
+    using userhand::buttonShowing;
+
+    QVERIFY(userhand::clickRowShowing(grid, QStringLiteral("Château Beta"), domainColumn));
+    QCOMPARE(form.nom_domaine->text(), QStringLiteral("Château Beta"));
+    QVERIFY(userhand::typeInto(form.prop, QStringLiteral("Famille Durand")));
+    QVERIFY(userhand::click(buttonShowing(&form, "Applique")));
+    QCOMPARE(rows("select PROPRIETAIRE from VTRO_DOMAINE where DOMAINE='Château Beta'"),
+             QStringList{"Famille Durand"});
+
+    QVERIFY(userhand::click(buttonShowing(&form, "Nouveau")));
+    QVERIFY(form.nom_domaine->text().isEmpty());
+    QVERIFY(userhand::typeInto(form.nom_domaine, QStringLiteral("Clos des Lys")));
+    QVERIFY(userhand::typeInto(form.prop, QStringLiteral("Jeanne Lys")));
+    QVERIFY(userhand::choose(form.liste_appel, "Pauillac"));
+    QVERIFY(userhand::choose(form.liste_pays, "France"));
+    QVERIFY(userhand::choose(form.liste_region, "Bordeaux"));
+    QVERIFY(userhand::typeInto(form.web, QStringLiteral("https://lys.example")));
+    QVERIFY(userhand::typeInto(form.info, QStringLiteral("Vendanges à la main")));
+    QVERIFY(userhand::click(buttonShowing(&form, "Applique")));
+    QCOMPARE(rows("select PAYS,REGION,APPELLATION,PROPRIETAIRE,WEB,INFO from VTRO_DOMAINE where "
+                  "DOMAINE='Clos des Lys'"),
+             QStringList{QStringLiteral("France|Bordeaux|Pauillac|Jeanne Lys|"
+                                        "https://lys.example|Vendanges à la main")});
+    QCOMPARE(form.liste_vins->value(form.liste_vins->currentRow(), "DOMAINE").toString(),
+             QStringLiteral("Clos des Lys"));
+
+    QVERIFY(userhand::clickRowShowing(grid, QStringLiteral("Château Alpha"), domainColumn));
+    cellar.env.sink.answers = {true};
+    QVERIFY(userhand::click(buttonShowing(&form, "Supprime")));
+    QVERIFY(cellar.env.sink.lastWarning().isEmpty());
+    QVERIFY(cellar.env.sink.questions.back().contains(QStringLiteral("Château Alpha")));
+    QCOMPARE(domains(), (QStringList{QStringLiteral("Château Beta"), "Clos des Lys"}));
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QVERIFY(userhand::click(buttonShowing(&form, "OK")));
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+}
+
+void TestDomaine::everyColumnShowsAtTheOpeningSize_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("scaled");
+    for (int language : {0, 1}) {
+        for (bool scaled : {false, true})
+            QTest::addRow("%s, %s", language ? "en" : "fr", scaled ? "scaled" : "unscaled")
+                << language << scaled;
+    }
+}
+
+// On a screen of 1024 × 768, the window opens inside the screen with every column of its grid
+// in view, each at least as wide as its title, long names or not.
+void TestDomaine::everyColumnShowsAtTheOpeningSize() {
+    QFETCH(int, language);
+    QFETCH(bool, scaled);
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    addRow(Datamodule1->base_domaine,
+           {{"DOMAINE", QStringLiteral("Château Pichon-Longueville Comtesse de Lalande")},
+            {"PROPRIETAIRE", QStringLiteral("Société civile des grands crus de Pauillac")},
+            {"APPELLATION", "Pauillac"},
+            {"PAYS", "France"},
+            {"REGION", "Bordeaux"}});
+    anglais = language;
+    scale_ecran = scaled;
+    TForm_domaine form;
+    QVERIFY(userhand::showWindow(&form));
+    const QScreen* screen = form.screen();
+    QCOMPARE(screen->geometry().size(), QSize(1024, 768));
+    QVERIFY(screen->availableGeometry().contains(form.frameGeometry()));
+
+    const QTableView* view = form.liste_vins->view();
+    const QHeaderView* header = view->horizontalHeader();
+    int shown = 0;
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        ++shown;
+        const QString title = view->model()->headerData(section, Qt::Horizontal).toString();
+        const int from = header->sectionViewportPosition(section);
+        QVERIFY2(from >= 0 && from + header->sectionSize(section) <= view->viewport()->width(),
+                 qPrintable(title));
+        QVERIFY2(header->sectionSize(section) >= header->fontMetrics().horizontalAdvance(title),
+                 qPrintable(title));
+    }
+    QCOMPARE(shown, 5);
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+}
+
+int main(int argc, char** argv) {
+    useOffscreenScreen(1024, 768);
+    QApplication app(argc, argv);
+    TestDomaine test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_domaine.moc"

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 
 #include "base/Uglobale.h"
@@ -13,6 +14,7 @@
 #include "platform/registry.h"
 #include "reference/Umature.h"
 #include "testcellar.h"
+#include "userhand.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ private slots:
     void deleteRemovesTheCurrentRow();
     void staleLayoutIsForgotten_data();
     void staleLayoutIsForgotten();
+    void maturityByHand();
 };
 
 void TestMature::addingTwiceKeepsOneRow() {
@@ -181,6 +184,46 @@ void TestMature::staleLayoutIsForgotten() {
     QCOMPARE(form.liste_mature->columnField(1), QStringLiteral("COULEUR"));
     QCOMPARE(form.liste_mature->sortState(1), sortAscending);
     QCOMPARE(form.liste_mature->columnTitle(4), QStringLiteral("Maturité"));
+}
+
+// The main path with the mouse and the keys: a combination without a row shows one year, takes
+// the years typed and is added; a clicked line shows its combination and is removed; a title
+// click orders the grid.
+void TestMature::maturityByHand() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    addRow(Datamodule1->base_mature,
+           {{"COULEUR", "Rouge"}, {"PAYS", "France"}, {"REGION", "Bordeaux"}, {"MATURITE", 8}});
+    addRow(Datamodule1->base_mature,
+           {{"COULEUR", "Blanc"}, {"PAYS", "France"}, {"REGION", "Alsace"}, {"MATURITE", 3}});
+    TForm_Maturite form;
+    QVERIFY(userhand::showWindow(&form));
+    using userhand::buttonShowing;
+    QVERIFY(userhand::choose(form.Liste_couleur, "Rouge"));
+    QVERIFY(userhand::choose(form.liste_pays, "France"));
+    QVERIFY(userhand::choose(form.liste_region, "Bourgogne"));
+    QCOMPARE(form.mature->value(), 1);
+    QVERIFY(userhand::typeInto(form.mature, "7"));
+    QVERIFY(userhand::click(buttonShowing(&form, "Ajoute")));
+    QCOMPARE(scalar("select MATURITE from VTRO_MATURE where COULEUR='Rouge' and PAYS='France' "
+                    "and REGION='Bourgogne'")
+                 .toInt(),
+             7);
+
+    const int regionColumn = 3; // after the hidden key: colour, country, region
+    QVERIFY(userhand::clickRowShowing(form.liste_mature->view(), "Alsace", regionColumn));
+    QCOMPARE(form.Liste_couleur->currentText(), QStringLiteral("Blanc"));
+    QCOMPARE(form.liste_region->currentText(), QStringLiteral("Alsace"));
+    QCOMPARE(form.mature->value(), 3);
+    QVERIFY(userhand::click(buttonShowing(&form, "Supprime")));
+    QCOMPARE(column("select REGION from VTRO_MATURE order by REGION"),
+             (QStringList{"Bordeaux", "Bourgogne"}));
+
+    QVERIFY(userhand::clickHeaderSection(form.liste_mature->view()->horizontalHeader(), 4));
+    QCOMPARE(gridColumn(form, "MATURITE"), (QStringList{"7", "8"}));
+    QVERIFY(userhand::clickHeaderSection(form.liste_mature->view()->horizontalHeader(), 4));
+    QCOMPARE(gridColumn(form, "MATURITE"), (QStringList{"8", "7"}));
+    QVERIFY(cellar.env.sink.warnings.empty());
 }
 
 QTEST_MAIN(TestMature)

@@ -16,6 +16,7 @@
 #include "database/fbclient.h"
 #include "reference/Uother.h"
 #include "testcellar.h"
+#include "userhand.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ private slots:
     void orderIsStored();
     void failedRewriteLosesNothing();
     void emptiedListIsSeededAgain();
+    void regionsByHand();
+    void removeTakesOnlyAHighlightedEntry();
 };
 
 void TestOther::regionKeepsItsCountry() {
@@ -175,6 +178,59 @@ void TestOther::emptiedListIsSeededAgain() {
     QCOMPARE(column("select NOTE from VTRO_NOTE order by CLE"),
              (QStringList{"Passable", "Moyen", "Bon", QStringLiteral("Très Bon")}));
     QCOMPARE(shown(form), column("select NOTE from VTRO_NOTE order by CLE"));
+}
+
+// The regions list walked with the mouse and the keys: a region typed with its country, moved
+// up, then removed.
+void TestOther::regionsByHand() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    TForm_other form;
+    QVERIFY(userhand::showWindow(&form));
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Régions"))));
+    QVERIFY(userhand::choose(form.liste_pays, "France"));
+    QVERIFY(userhand::typeInto(form.nom_item, QStringLiteral("Entre-Deux-Mers")));
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Ajoute"))));
+    QCOMPARE(stored("select REGION,PAYS from VTRO_REGION order by CLE desc rows 1"),
+             QStringList{"Entre-Deux-Mers|France"});
+    QVERIFY(form.nom_item->text().isEmpty());
+
+    const int before = form.liste_item->count();
+    QVERIFY(userhand::clickRowShowing(form.liste_item, QStringLiteral("Entre-Deux-Mers (France)")));
+    QVERIFY(userhand::click(form.upButton));
+    QCOMPARE(stored("select REGION from VTRO_REGION order by CLE desc rows 2"),
+             (QStringList{"Vaud", "Entre-Deux-Mers"}));
+    QCOMPARE(form.liste_item->currentItem()->text(), QStringLiteral("Entre-Deux-Mers (France)"));
+    // Sorted, the list keeps the same entry highlighted.
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Tri alphabétique"))));
+    QCOMPARE(form.liste_item->selectedItems().value(0)->text(),
+             QStringLiteral("Entre-Deux-Mers (France)"));
+    QCOMPARE(stored("select REGION from VTRO_REGION order by CLE rows 1"), QStringList{"Alsace"});
+
+    QVERIFY(userhand::clickRowShowing(form.liste_item, QStringLiteral("Vaud (Suisse)")));
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Supprime"))));
+    QCOMPARE(count("VTRO_REGION"), before - 1);
+    QCOMPARE(scalar("select count(*) from VTRO_REGION where REGION='Vaud'").toInt(), 0);
+    QVERIFY(cellar.env.sink.warnings.empty());
+}
+
+// Ctrl and a click take the highlight off an entry: Remove then has nothing to remove.
+void TestOther::removeTakesOnlyAHighlightedEntry() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    TForm_other form;
+    QVERIFY(userhand::showWindow(&form));
+    QVERIFY(userhand::clickRowShowing(form.liste_item, "Rouge"));
+    QVERIFY(userhand::clickRowShowing(form.liste_item, "Rouge", 0, Qt::ControlModifier));
+    QVERIFY(form.liste_item->selectedItems().isEmpty());
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Supprime"))));
+    QCOMPARE(cellar.env.sink.lastWarning(), loadchaine(30, QString()));
+    QCOMPARE(column("select COULEUR from VTRO_COLOUR order by CLE"),
+             (QStringList{"Blanc", "Rouge", QStringLiteral("Rosé")}));
+    // Nor do the arrows move it.
+    QVERIFY(userhand::click(form.upButton));
+    QCOMPARE(column("select COULEUR from VTRO_COLOUR order by CLE"),
+             (QStringList{"Blanc", "Rouge", QStringLiteral("Rosé")}));
 }
 
 QTEST_MAIN(TestOther)

@@ -1,16 +1,24 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
-#include <QStandardPaths>
 
 #include "base/Uglobale.h"
 #include "platform/registry.h"
 
 void RecordingSink::warning(const QString& title, const QString& text) {
     warnings.push_back({title, text});
+}
+
+void RecordingSink::information(const QString& title, const QString& text) {
+    informations.push_back({title, text});
 }
 
 bool RecordingSink::question(const QString&, const QString& text, const QString&, const QString&) {
@@ -106,4 +114,23 @@ QList<QStringList> parseCsv(const QString& text) {
         }
     }
     return rows;
+}
+
+void useOffscreenScreen(int width, int height) {
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen") {
+        qWarning("the screen stays as the platform gives it (%s)",
+                 qgetenv("QT_QPA_PLATFORM").constData());
+        return;
+    }
+    // The platform reads the file while the application is made; it goes when the test ends.
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("screen.json"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    const QJsonObject screen{{"name", "Screen"}, {"x", 0},           {"y", 0},
+                             {"width", width},   {"height", height}, {"logicalDpi", 96}};
+    file.write(QJsonDocument(QJsonObject{{"screens", QJsonArray{screen}}}).toJson());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(path));
 }

@@ -19,6 +19,7 @@ public:
         QString text;
     };
     std::vector<Message> warnings;
+    std::vector<Message> informations;
     std::vector<QString> questions;
     // Answers to the next questions, in order; when empty, questions are answered `defaultAnswer`.
     std::deque<bool> answers;
@@ -28,11 +29,15 @@ public:
     QStringList execClasses;
 
     void warning(const QString& title, const QString& text) override;
+    void information(const QString& title, const QString& text) override;
     bool question(const QString& title, const QString& text, const QString& yes,
                   const QString& no) override;
     int exec(QDialog& dialog) override;
 
     QString lastWarning() const { return warnings.empty() ? QString() : warnings.back().text; }
+    QString lastInformation() const {
+        return informations.empty() ? QString() : informations.back().text;
+    }
 };
 
 class TestEnv {
@@ -64,3 +69,8 @@ QList<QStringList> parseCsv(const QString& text);
 // first when it is not on the screen yet). Looking at the windows is not a test: nothing is
 // checked unless that folder is given.
 void saveShot(QWidget& window, const QString& name);
+
+// Called before the application is made: the offscreen platform then shows one screen of that
+// size in pixels at 96 dots per inch (its own default is 800 × 600), for the windows that must
+// fit a small screen. Under any other platform it does nothing and says so.
+void useOffscreenScreen(int width, int height);

@@ -48,6 +48,17 @@ void settle() {
     QApplication::processEvents();
 }
 
+// Key by key. A letter beyond ASCII ("é", "°") comes as the keyboard sends it: a key press that
+// carries its text.
+void typeKeys(QWidget* field, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(field, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 } // namespace
 
 bool showWindow(QWidget* window) {
@@ -251,7 +262,7 @@ bool typeInto(QWidget* field, const QString& text) {
     if (text.isEmpty())
         QTest::keyClick(field, Qt::Key_Delete);
     else
-        QTest::keyClicks(field, text);
+        typeKeys(field, text);
     settle();
     return true;
 }
@@ -260,7 +271,7 @@ bool typeMore(QWidget* field, const QString& text) {
     QString why;
     if (!reachable(field, &why))
         return refuse(why);
-    QTest::keyClicks(field, text);
+    typeKeys(field, text);
     settle();
     return true;
 }
