@@ -168,6 +168,7 @@ private slots:
     void linkDecision_data();
     void linkDecision();
     void repairsLinks();
+    void remarksTellPurchasesApart();
     void repairsPlaces();
     void placesLeftAloneWhenUnmanaged();
     void brokenOffRepairChangesNothing();
@@ -355,6 +356,51 @@ void TestCompact::repairsLinks() {
     const QStringList repaired = snapshot();
     QCOMPARE(compact::optimiseDatabase(*Datamodule1, select_loc).rowsWritten, 0);
     QCOMPARE(snapshot(), repaired);
+}
+
+// Purchases equal in every compared value, told apart only by their remark lines, and wines and
+// consumptions that each carry remarks: every row's remarks are read, not only the first of its
+// table.
+void TestCompact::remarksTellPurchasesApart() {
+    TestCellar cellar;
+    QVERIFY(check_database());
+    select_loc = false;
+    const auto with = [](const char* column, const QString& remarks, const QVariant& link) {
+        QVariantMap m = rowFields(pauillac());
+        m.insert(QString::fromLatin1(column), remarks);
+        if (link.isValid())
+            m.insert("INDICE_ACHETE", link);
+        return m;
+    };
+    const QString a = QStringLiteral("Caisse A");
+    const QString b = QStringLiteral("Caisse B");
+    const QString c = QStringLiteral("Caisse C\r\nDeux cartons");
+    FbTable& purchases = Datamodule1->base_achete;
+    const int purchaseA = addRow(purchases, with("REMARQUE", a, {}));
+    const int purchaseB = addRow(purchases, with("REMARQUE", b, {}));
+    const int purchaseC = addRow(purchases, with("REMARQUE", c, {}));
+
+    FbTable& wines = Datamodule1->base_cave;
+    const int wineA = addRow(wines, with("REMARQUES", a, 999));
+    const int wineB = addRow(wines, with("REMARQUES", b, 998));
+    const int wineD = addRow(wines, with("REMARQUES", QStringLiteral("Caisse D"), 997));
+    const int wineC = addRow(wines, with("REMARQUES", c, {}));
+    FbTable& consumed = Datamodule1->base_consome;
+    const int consumedB = addRow(consumed, with("REMARQUE_ACHAT", b, 996));
+    const int consumedC = addRow(consumed, with("REMARQUE_ACHAT", c, 995));
+
+    const compact::Outcome outcome = compact::optimiseDatabase(*Datamodule1, select_loc);
+    const QString cave = QStringLiteral("VTRO_CAVE");
+    const QString consume = QStringLiteral("VTRO_CONSUME");
+    QCOMPARE(linkOf(cave, wineA), QVariant(purchaseA));
+    QCOMPARE(linkOf(cave, wineB), QVariant(purchaseB));
+    QVERIFY(!linkOf(cave, wineD).isValid());
+    QCOMPARE(linkOf(cave, wineC), QVariant(purchaseC));
+    QCOMPARE(linkOf(consume, consumedB), QVariant(purchaseB));
+    QCOMPARE(linkOf(consume, consumedC), QVariant(purchaseC));
+    QCOMPARE(outcome.cellarLinks, 4);
+    QCOMPARE(outcome.consumedLinks, 2);
+    QCOMPARE(compact::optimiseDatabase(*Datamodule1, select_loc).rowsWritten, 0);
 }
 
 void TestCompact::repairsPlaces() {
