@@ -170,6 +170,9 @@ private slots:
     void repairsLinks();
     void remarksTellPurchasesApart();
     void repairsPlaces();
+    void placeLabels_data();
+    void placeLabels();
+    void consistentCellarHasNothingToCorrect();
     void placesLeftAloneWhenUnmanaged();
     void brokenOffRepairChangesNothing();
     void killedRepairChangesNothing();
@@ -410,15 +413,13 @@ void TestCompact::repairsPlaces() {
     const DamagedRacks d = addDamagedRacks();
 
     const compact::Outcome outcome = compact::optimiseDatabase(*Datamodule1, select_loc);
-    QCOMPARE(outcome.wines, 3);
+    QCOMPARE(outcome.wines, 2);
     QCOMPARE(outcome.racks, 2);
-    QCOMPARE(outcome.rowsWritten, 5);
+    QCOMPARE(outcome.rowsWritten, 4);
 
     const QString casierA = QStringLiteral("Casier A");
-    // The out-of-rack line stays and marks nothing; the rack view's line gets the editor label.
-    QCOMPARE(placesOf(d.wines[0]),
-             (QStringList{d.outsideLine, d.rackViewLine.left(106) + longueur(mainCellar, 50) +
-                                             QStringLiteral("Casier A-R2-C1-H1")}));
+    // The out-of-rack line stays and marks nothing; the rack view's line stays as it wrote it.
+    QCOMPARE(placesOf(d.wines[0]), (QStringList{d.outsideLine, d.rackViewLine}));
     // The bottle that really lies in the first cell keeps it.
     QCOMPARE(placesOf(d.wines[1]),
              QStringList{placement::placeLine(mainCellar, casierA, {1, 1, 1})});
@@ -448,6 +449,100 @@ void TestCompact::repairsPlaces() {
     const QStringList repaired = snapshot();
     QCOMPARE(compact::optimiseDatabase(*Datamodule1, select_loc).rowsWritten, 0);
     QCOMPARE(snapshot(), repaired);
+}
+
+namespace {
+
+// A rack name longer than the 50 characters of its field: cut there, whole in the label.
+const QString longRack = QStringLiteral("Casier du fond, sous l'escalier, derrière la porte bleue");
+
+} // namespace
+
+// The label after position 106 of a line that stays: left alone when it reads as the line's own
+// cellar, rack and cell in a form the program writes, rewritten in the editor's form otherwise.
+void TestCompact::placeLabels_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("kept");
+    const QString casierA = QStringLiteral("Casier A");
+    const QString editor = placement::placeLine(mainCellar, casierA, {2, 1, 1});
+    const QString rackView =
+        placement::placeLine(mainCellar, casierA, {2, 1, 1}, TagForm::RackView);
+    QTest::newRow("wine editor") << editor << true;
+    QTest::newRow("rack view") << rackView << true;
+    QTest::newRow("rack view, then the rack renamed")
+        << placement::renamedLine(placement::placeLine(mainCellar, QStringLiteral("Ancien"),
+                                                       {2, 1, 1}, TagForm::RackView),
+                                  mainCellar, casierA)
+        << true;
+    QTest::newRow("rack name longer than its field")
+        << placement::placeLine(mainCellar, longRack, {1, 2, 1}, TagForm::RackView) << true;
+    QTest::newRow("tag of another cell")
+        << editor.left(156) + QStringLiteral("Casier A-R3-C1-H1") << false;
+    QTest::newRow("tag with a leading zero")
+        << rackView.left(156) + QStringLiteral("Casier A R02-C1-I1") << false;
+    QTest::newRow("label of another rack")
+        << editor.left(156) + QStringLiteral("Casier B-R2-C1-H1") << false;
+    QTest::newRow("label of another cellar")
+        << editor.left(106) + longueur(QStringLiteral("Cave du Bas"), 50) +
+               QStringLiteral("Casier A-R2-C1-H1")
+        << false;
+    QTest::newRow("free text where the label goes")
+        << editor.left(106) + longueur(mainCellar, 50) + longueur(QStringLiteral("Etagère"), 50)
+        << false;
+    QTest::newRow("label cut short") << editor.left(130) << false;
+}
+
+void TestCompact::placeLabels() {
+    QFETCH(QString, line);
+    QFETCH(bool, kept);
+    const std::vector<compact::Rack> racks{
+        {1, mainCellar, QStringLiteral("Casier A"), 10, 4, 1, CellMap::blank(10, 4, 1).text()},
+        {2, mainCellar, longRack.left(50), 2, 2, 1, CellMap::blank(2, 2, 1).text()}};
+    const compact::PlacesRepair repair =
+        compact::repairPlaces(racks, {{7, placement::joinPlaces({line})}}, mainCellar);
+    if (kept) {
+        QVERIFY(repair.wines.empty());
+    } else {
+        QCOMPARE(repair.wines.size(), size_t(1));
+        QCOMPARE(placement::splitPlaces(repair.wines[0].second),
+                 QStringList{line.left(106) + longueur(mainCellar, 50) +
+                             QStringLiteral("Casier A-R2-C1-H1")});
+    }
+    // Right or rewritten, the line's bottle is marked in its rack.
+    QCOMPARE(repair.racks.size(), size_t(1));
+}
+
+// A cellar whose places were written by every writer of the program, maps in step: nothing to
+// correct, nothing written.
+void TestCompact::consistentCellarHasNothingToCorrect() {
+    TestCellar cellar;
+    QVERIFY(check_database());
+    select_loc = true;
+    const QString casierA = QStringLiteral("Casier A");
+    const QString bas = QStringLiteral("Cave du Bas");
+    CellMap a = CellMap::blank(3, 3, 2);
+    for (const Cell& cell : {Cell{1, 1, 1}, Cell{2, 3, 2}, Cell{3, 3, 1}})
+        a.setState(cell, CellState::Bottle);
+    a.setState({2, 2, 1}, CellState::Disabled);
+    addRack(mainCellar, casierA, 3, 3, 2, a.text());
+    CellMap b = CellMap::blank(1, 2, 1);
+    b.setState({1, 1, 1}, CellState::Bottle);
+    b.setState({1, 2, 1}, CellState::Bottle);
+    addRack(bas, longRack.left(50), 1, 2, 1, b.text());
+    addPlacedWine({placement::placeLine(mainCellar, casierA, {1, 1, 1}),
+                   placement::placeLine(mainCellar, casierA, {2, 3, 2}, TagForm::RackView)});
+    addPlacedWine({placement::renamedLine(
+        placement::placeLine(mainCellar, QStringLiteral("Ancien"), {3, 3, 1}, TagForm::RackView),
+        mainCellar, casierA)});
+    addPlacedWine({placement::placeLine(bas, longRack, {1, 1, 1}),
+                   placement::placeLine(bas, longRack, {1, 2, 1}, TagForm::RackView)});
+    const QStringList before = snapshot();
+
+    const compact::Outcome outcome = compact::optimiseDatabase(*Datamodule1, select_loc);
+    QCOMPARE(outcome.wines, 0);
+    QCOMPARE(outcome.racks, 0);
+    QCOMPARE(outcome.rowsWritten, 0);
+    QCOMPARE(snapshot(), before);
 }
 
 void TestCompact::placesLeftAloneWhenUnmanaged() {
@@ -579,7 +674,7 @@ void TestCompact::window() {
     QVERIFY2(form.Resume->text().contains(repaired), qPrintable(form.Resume->text()));
     QVERIFY(form.okButton->isVisible());
     QCOMPARE(form.okButton->toolTip(), hint);
-    QCOMPARE(form.outcome().wines, 3);
+    QCOMPARE(form.outcome().wines, 2);
     QVERIFY(cellar.env.sink.warnings.empty());
     saveShot(form, language == 1 ? QStringLiteral("compact-en") : QStringLiteral("compact-fr"));
 
