@@ -306,15 +306,29 @@ void TestMiseajour::check() {
 
 void TestMiseajour::checkFails_data() {
     QTest::addColumn<QString>("server"); // "closed": nobody listens; else the failing path
+    QTest::addColumn<QString>("answer"); // "error page", "redirect" elsewhere, "drop"
     QTest::addColumn<int>("requests");
-    QTest::newRow("program answer is an error page") << "/clients/vintrelo7.php" << 1;
-    QTest::newRow("reference answer is an error page") << "/clients/vintrelo7_base.php" << 2;
-    QTest::newRow("nobody listens") << "closed" << 0;
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("program answer is an error page") << "/clients/vintrelo7.php"
+                                                     << "error page" << 1 << "l'erreur 404";
+    QTest::newRow("reference answer is an error page") << "/clients/vintrelo7_base.php"
+                                                       << "error page" << 2 << "l'erreur 404";
+    QTest::newRow("nobody listens") << "closed" << QString() << 0 << "Erreur de connexion";
+    // A redirect to plain HTTP elsewhere is not followed, and says where it led.
+    QTest::newRow("program request redirected to plain HTTP elsewhere")
+        << "/clients/vintrelo7.php"
+        << "redirect" << 1 << "renvoie vers http://update.vintrelo.example/clients/vintrelo7.php";
+    // The server may have acted on a form it dropped: it is not posted again.
+    QTest::newRow("reference request dropped")
+        << "/clients/vintrelo7_base.php"
+        << "drop" << 2 << "n'a pas été envoyée une seconde fois";
 }
 
 void TestMiseajour::checkFails() {
     QFETCH(QString, server);
+    QFETCH(QString, answer);
     QFETCH(int, requests);
+    QFETCH(QString, warning);
     TestEnv env;
     installed(QStringLiteral("2024.1"));
     Server s("7.31", "2025.1");
@@ -327,6 +341,14 @@ void TestMiseajour::checkFails() {
         key.open(softwareKey, true);
         key.writeString(QStringLiteral("UpdateServer"),
                         QStringLiteral("http://127.0.0.1:%1").arg(port));
+    } else if (answer == QLatin1String("redirect")) {
+        LoopbackServer::Route moved{302, "moved"};
+        moved.location = "http://update.vintrelo.example" + server.toUtf8();
+        s.http.setRoute("POST", server, moved);
+    } else if (answer == QLatin1String("drop")) {
+        LoopbackServer::Route dropped{200, "2025.1"};
+        dropped.drop = true;
+        s.http.setRoute("POST", server, dropped);
     } else {
         s.http.setRoute("POST", server, {404, "<html>Not found</html>"});
     }
@@ -334,8 +356,10 @@ void TestMiseajour::checkFails() {
     w.form.verification();
     // The failure is told; the week is not started again, so the next start checks again.
     QCOMPARE(env.sink.warnings.size(), size_t(1));
+    QVERIFY2(env.sink.lastWarning().contains(warning), qPrintable(env.sink.lastWarning()));
     QCOMPARE(w.form.statusText(), QStringLiteral("Le port http est bloqué"));
     QCOMPARE(dateCheck(), QDate(2020, 1, 1));
+    QTest::qWait(200); // a second sending, were there one
     QCOMPARE(s.http.requests.size(), requests);
     QVERIFY(!w.form.upgradeButton->isVisibleTo(&w.form));
 }
