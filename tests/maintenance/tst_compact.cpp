@@ -16,6 +16,7 @@
 #include "storage/placement.h"
 #include "testcellar.h"
 #include "testenv.h"
+#include "userhand.h"
 
 using compact::LinkedRow;
 using compact::Purchase;
@@ -179,6 +180,7 @@ private slots:
     void createsLinkIndexesOnOldFiles();
     void window_data();
     void window();
+    void byHand();
 };
 
 void TestCompact::linkDecision_data() {
@@ -680,6 +682,58 @@ void TestCompact::window() {
 
     QTest::keyClick(&form, Qt::Key_Escape);
     QVERIFY(!form.isVisible());
+}
+
+// The window as a person uses it: opened, it works, then OK once it is done; the links and
+// places it reports are repaired in the database.
+void TestCompact::byHand() {
+    TestCellar cellar;
+    QVERIFY(check_database());
+    select_loc = true;
+    const auto bought = [](const char* column, const char* remarks, const QVariantMap& extra) {
+        QVariantMap m = rowFields(pauillac());
+        m.insert(QString::fromLatin1(column), QString::fromUtf8(remarks));
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            m.insert(it.key(), it.value());
+        return m;
+    };
+    const int purchaseB = addRow(Datamodule1->base_achete, bought("REMARQUE", "Caisse B", {}));
+    const int purchaseA = addRow(Datamodule1->base_achete, bought("REMARQUE", "Caisse A", {}));
+    const QString casier = QStringLiteral("Casier A");
+    CellMap stale = CellMap::blank(2, 2, 1);
+    stale.setState({1, 2, 1}, CellState::Bottle); // no wine lies there
+    const int rack = addRack(mainCellar, casier, 2, 2, 1, stale.text());
+    const QString first = placement::placeLine(mainCellar, casier, {1, 1, 1});
+    const QString moved = placement::placeLine(mainCellar, casier, {2, 2, 1}, TagForm::RackView);
+    const int wineA =
+        addRow(Datamodule1->base_cave,
+               bought("REMARQUES", "Caisse A",
+                      {{"INDICE_ACHETE", 999}, {"PLACE", placement::joinPlaces({first})}}));
+    const int wineB =
+        addRow(Datamodule1->base_cave,
+               bought("REMARQUES", "Caisse B", {{"PLACE", placement::joinPlaces({first, moved})}}));
+
+    TForm_compact form;
+    QVERIFY(userhand::showWindow(&form));
+    QWidget* ok = nullptr;
+    QTRY_VERIFY((ok = userhand::buttonShowing(&form, QStringLiteral("OK"))) != nullptr);
+    QCOMPARE(form.Texte->text(), QStringLiteral("Optimisation effectuée avec succès"));
+    for (const char* line : {"Liens d'achat corrigés (vins en cave) : 2",
+                             "Emplacements de vins corrigés : 1", "Casiers corrigés : 1"})
+        QVERIFY2(form.Resume->text().contains(QString::fromUtf8(line)),
+                 qPrintable(form.Resume->text()));
+    QVERIFY(userhand::click(ok));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QVERIFY(cellar.env.sink.warnings.empty());
+
+    QCOMPARE(linkOf(QStringLiteral("VTRO_CAVE"), wineA), QVariant(purchaseA));
+    QCOMPARE(linkOf(QStringLiteral("VTRO_CAVE"), wineB), QVariant(purchaseB));
+    // The second wine named the first wine's cell: that line goes, the one it moved stays.
+    QCOMPARE(placesOf(wineA), QStringList{first});
+    QCOMPARE(placesOf(wineB), QStringList{moved});
+    QCOMPARE(cellsIn(CellMap::parse(mapOf(rack), 2, 2, 1), CellState::Bottle),
+             (QList<Cell>{{1, 1, 1}, {2, 2, 1}}));
 }
 
 // Run with VINTRELO_REPAIR_TO_KILL naming a database, the program is the process that repairs

@@ -18,11 +18,13 @@
 #include "maintenance/Umiseajour.h"
 #include "maintenance/miseajourflow.h"
 #include "maintenance/updatekey.h"
+#include "platform/headerlist.h"
 #include "platform/registry.h"
 #include "platform/signature.h"
 #include "platform/ziparchive.h"
 #include "testcellar.h"
 #include "testenv.h"
+#include "userhand.h"
 
 namespace {
 
@@ -203,6 +205,7 @@ private slots:
     void newerProgramFirst();
     void refusedPackage_data();
     void refusedPackage();
+    void byHand();
 };
 
 void TestMiseajour::initTestCase() {
@@ -595,6 +598,46 @@ void TestMiseajour::refusedPackage() {
     QCOMPARE(referenceTables(), before);
     QCOMPARE(setting(QStringLiteral("Databases")), QStringLiteral("2024.1"));
     QVERIFY(w.form.upgradeButton->isVisibleTo(&w.form));
+}
+
+// The window as a person uses it: offline, it asks whether to connect (Yes); it asks the server
+// for both versions and lists them; Upgrade merges the newer reference data; Cancel closes.
+void TestMiseajour::byHand() {
+    TestCellar cellar;
+    QVERIFY(check_database());
+    installed(QStringLiteral("2024.1"));
+    QTemporaryDir publisher;
+    Server server("7.30", "2025.1");
+    server.publish(referencePackage, package({{QStringLiteral("vintrelo_ref.fdb"),
+                                               readAll(makeReferenceDatabase(publisher.path()))}},
+                                             testKey().secretKey));
+    Window w;
+    w.form.connectionAvailable = [] { return false; };
+    cellar.env.sink.answers = {true};
+
+    QVERIFY(userhand::showWindow(&w.form));
+    QWidget* upgrade = nullptr;
+    QTRY_VERIFY((upgrade = userhand::buttonShowing(&w.form, QStringLiteral("Mise à jour"))) !=
+                nullptr);
+    QCOMPARE(cellar.env.sink.questions,
+             std::vector<QString>{QStringLiteral("Vous n'êtes pas connecté à internet. Voulez "
+                                                 "vous lancer la connexion ?")});
+    QCOMPARE(server.http.requests.value(0).body, QByteArray("version=7.30"));
+    QCOMPARE(server.http.requests.value(1).body, QByteArray("version=2024.1&soft=7.30"));
+    QCOMPARE(w.form.list_version->lineText(1), QStringLiteral("Base de Données|2024.1|2025.1"));
+
+    QVERIFY(userhand::click(upgrade));
+    QCOMPARE(w.form.statusText(), QStringLiteral("Mise à jour effectuée avec succès"));
+    QVERIFY(!upgrade->isVisible());
+    QCOMPARE(w.form.list_version->lineText(1), QStringLiteral("Base de Données|2025.1|2025.1"));
+    QCOMPARE(setting(QStringLiteral("Databases")), QStringLiteral("2025.1"));
+    QCOMPARE(column(QStringLiteral("SELECT APPELLATION FROM VTRO_APPELLATION WHERE APPELLATION "
+                                   "IN ('Pauillac', 'Margaux') ORDER BY 1")),
+             (QStringList{QStringLiteral("Margaux"), QStringLiteral("Pauillac")}));
+    QVERIFY2(cellar.env.sink.warnings.empty(), qPrintable(cellar.env.sink.lastWarning()));
+
+    QVERIFY(userhand::click(userhand::buttonShowing(&w.form, QStringLiteral("Annuler"))));
+    QVERIFY(!w.form.isVisible());
 }
 
 QTEST_MAIN(TestMiseajour)
