@@ -441,6 +441,8 @@ int Statement::parameterCount() const {
 void Statement::bind(int index, const QVariant& value) {
     if (index < 0 || index >= parameterCount())
         throw Error(QStringLiteral("no parameter %1").arg(index));
+    // New values mean a new run: the next fetch opens a new cursor, whatever became of the last.
+    closeCursor();
     const Impl::Column& c = d->inColumns[static_cast<size_t>(index)];
     const unsigned type = c.type;
     const unsigned length = c.length;
@@ -556,8 +558,10 @@ void Statement::execute() {
 
 bool Statement::fetch() {
     if (!d->cursor) {
+        // Reading on would silently give no row, as if the values bound had none.
         if (d->exhausted)
-            return false;
+            throw Error(QStringLiteral("the rows of this statement were all read: bind its "
+                                       "values again to read anew"));
         d->cursor = guarded([&](ThrowStatusWrapper* st) {
             return d->statement->openCursor(st, d->transaction->handle(), d->in.p,
                                             d->inBuffer.data(), d->out.p, 0);

@@ -122,7 +122,8 @@ public:
 
     int parameterCount() const;
     // Binds parameter i (0-based). QString into a text blob parameter is a text blob,
-    // QByteArray a binary blob. An invalid QVariant is NULL.
+    // QByteArray a binary blob. An invalid QVariant is NULL. A bind closes the cursor of the
+    // last run, if any: the next fetch starts from the first row of the new values.
     void bind(int index, const QVariant& value);
     void bindAll(const QVariantList& values);
 
@@ -130,7 +131,8 @@ public:
     // such as INSERT ... RETURNING, whose values are then read with value()).
     void execute();
 
-    // Opens the cursor on the first call, then moves to the next row; false at the end.
+    // Opens the cursor on the first call, then moves to the next row; false at the end. Once
+    // it has said false, fetching again without a new bind or execute throws fb::Error.
     bool fetch();
     void closeCursor();
 

@@ -104,6 +104,22 @@ QString requestFailureText(const http::Reply& r) {
     case http::Failure::ProxyAuthentication:
         return byLanguage("Le proxy refuse l'utilisateur ou le mot de passe des options",
                           "The proxy refuses the user or password of the options");
+    case http::Failure::Redirect:
+        if (r.refusedRedirect.isEmpty())
+            return byLanguage("Le serveur de mise à jour renvoie d'adresse en adresse : la "
+                              "demande est abandonnée",
+                              "The update server redirects again and again: the request was "
+                              "given up");
+        return byLanguage("Le serveur de mise à jour renvoie vers %1, qui n'est pas une adresse "
+                          "https:// : la demande n'y a pas été envoyée",
+                          "The update server redirects to %1, which is not an https:// "
+                          "address: the request was not sent there")
+            .arg(http::plainExcerpt(r.refusedRedirect.toDisplayString(), 120));
+    case http::Failure::Dropped:
+        return byLanguage("Le serveur de mise à jour a fermé la connexion sans répondre ; la "
+                          "demande n'a pas été envoyée une seconde fois",
+                          "The update server closed the connection without answering; the "
+                          "request was not sent a second time");
     default:
         return byLanguage("Erreur de connexion : %1", "Connection error: %1")
             .arg(r.errorText.isEmpty() ? QStringLiteral("-") : r.errorText);
@@ -401,8 +417,14 @@ bool TForm_miseajour::DownloadFile(const QString& path, const QString& target, q
     if (closing_ || head.failure == http::Failure::Cancelled)
         return false;
     if (head.failure == http::Failure::Transport || head.failure == http::Failure::Timeout ||
-        head.failure == http::Failure::ProxyAuthentication) {
+        head.failure == http::Failure::ProxyAuthentication ||
+        head.failure == http::Failure::Dropped) {
         status(internetFailure());
+        return false;
+    }
+    if (head.failure == http::Failure::Redirect) {
+        // Said in a box: the status line then tells what failed.
+        err(requestFailureText(head), 0);
         return false;
     }
     if (!head.ok() || head.contentLength <= 0 || head.contentLength > maxBytes) {
@@ -430,7 +452,10 @@ bool TForm_miseajour::DownloadFile(const QString& path, const QString& target, q
     if (!got.ok()) {
         const bool connection = got.failure == http::Failure::Transport ||
                                 got.failure == http::Failure::Timeout ||
-                                got.failure == http::Failure::ProxyAuthentication;
+                                got.failure == http::Failure::ProxyAuthentication ||
+                                got.failure == http::Failure::Dropped;
+        if (got.failure == http::Failure::Redirect)
+            err(requestFailureText(got), 0);
         status(connection ? internetFailure() : downloadFailure());
         return false;
     }

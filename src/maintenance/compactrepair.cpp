@@ -258,6 +258,49 @@ void appendFixed(QString& out, QStringView text, int width) {
         out.resize(out.size() + width - text.size(), u' ');
 }
 
+// Whether `field` is `text` cut or padded with blanks to the field's width.
+bool holdsFixed(QStringView field, QStringView text) {
+    if (text.size() >= field.size())
+        return text.left(field.size()) == field;
+    if (field.left(text.size()) != text)
+        return false;
+    for (const QChar c : field.mid(text.size()))
+        if (c != u' ')
+            return false;
+    return true;
+}
+
+// Whether positions 107 onwards of a line already read as its own cellar name (as in positions
+// 1 to 50), its rack name whole (cut or padded to 50 it is positions 51 to 100), and the tag of
+// its cell in either form the program writes: "-R3-C12-H1" (the editor, new wine, take-out,
+// rename) or " R3-C12-I1" (the rack view). Such a line is sound and stays as it is.
+bool labelAgrees(QStringView line, const QString (&numbers)[3]) {
+    constexpr int labelStart = 106;
+    constexpr int rackStart = labelStart + placement::nameWidth;
+    if (line.size() <= rackStart ||
+        line.mid(labelStart, placement::nameWidth) != line.left(placement::nameWidth))
+        return false;
+    const QStringView rackField = line.mid(placement::nameWidth, placement::nameWidth);
+    const auto tagOf = [&numbers](QStringView row, QStringView col, QStringView level) {
+        QString t;
+        t.reserve(12);
+        t += row;
+        t += numbers[0];
+        t += col;
+        t += numbers[1];
+        t += level;
+        t += numbers[2];
+        return t;
+    };
+    const QString tags[] = {tagOf(u"-R", u"-C", u"-H"), tagOf(u" R", u"-C", u"-I")};
+    for (const QString& tag : tags) {
+        if (line.size() - rackStart >= tag.size() && line.endsWith(tag) &&
+            holdsFixed(rackField, line.mid(rackStart, line.size() - rackStart - tag.size())))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 PlacesRepair repairPlaces(const std::vector<Rack>& racks, const std::vector<WinePlaces>& wines,
@@ -340,6 +383,10 @@ PlacesRepair repairPlaces(const std::vector<Rack>& racks, const std::vector<Wine
                         continue; // held by a bottle met earlier
                     }
                 }
+            }
+            if (readable && labelAgrees(view, numbers)) {
+                kept << line;
+                continue;
             }
             QString written;
             written.reserve(106 + placement::nameWidth + casier.size() + 12);

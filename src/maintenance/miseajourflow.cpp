@@ -1,7 +1,6 @@
 #include "maintenance/miseajourflow.h"
 
 #include <QFile>
-#include <QHostAddress>
 
 #include "base/Uglobale.h"
 #include "base/settingsreader.h"
@@ -19,13 +18,6 @@ const QString none = QStringLiteral("None");
 
 bool isSet(const QString& value) {
     return !value.trimmed().isEmpty() && value != none;
-}
-
-bool isLoopback(const QString& host) {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 } // namespace
@@ -47,9 +39,7 @@ QString serverAddress() {
 QUrl serverUrl(const QString& path, QString* why) {
     const QString server = serverAddress();
     QUrl url(server, QUrl::StrictMode);
-    const bool secure = url.scheme() == QLatin1String("https");
-    const bool local = url.scheme() == QLatin1String("http") && isLoopback(url.host());
-    if (!url.isValid() || url.host().isEmpty() || !(secure || local)) {
+    if (!http::isAllowedAddress(url)) {
         if (why)
             *why = byLanguage(QStringLiteral("L'adresse du serveur de mise à jour doit commencer "
                                              "par https:// : %1"),

@@ -7,6 +7,13 @@
 // when no answer comes within the connect timeout, or when the transfer stalls longer than the
 // transfer timeout. A download counts only with status 200 and exactly the announced length; it
 // is written through a temporary file in the target folder and renamed into place only then.
+//
+// A redirect is followed only to HTTPS, or to plain HTTP on this computer's loopback, never from
+// HTTPS down to plain HTTP, and three times at most (the first address is the caller's to check,
+// with isAllowedAddress). A form post or a download whose connection the server closes without
+// an answer is reported as Dropped and not sent again: the server may have acted on it. (A
+// HEAD, which carries nothing and changes nothing, may still be sent once more by Qt's HTTP
+// layer; no public setting stops that.)
 
 #include <QByteArray>
 #include <QList>
@@ -44,6 +51,8 @@ enum class Failure {
     Cancelled,
     ProxyAuthentication, // the proxy refused the user and password (or none were given)
     File,                // the target file could not be written
+    Redirect, // sent to an address that is neither HTTPS nor the loopback, or round and round
+    Dropped,  // the server closed the connection without an answer; the request was not repeated
 };
 
 struct Reply {
@@ -52,11 +61,21 @@ struct Reply {
     qint64 contentLength = -1; // as announced, -1 when none
     QByteArray body;           // posts only
     QString errorText;         // the transport's own words (plain text, short)
+    QUrl refusedRedirect;      // Redirect: the address not followed (empty: too many hops)
+    QByteArray location;       // the Location of a redirect
     bool ok() const { return failure == Failure::None; }
 };
 
 // Bytes received so far, of `total` (-1 when unknown).
 using Progress = std::function<void(qint64 received, qint64 total)>;
+
+// Whether `host` names this computer's loopback ("localhost", 127.0.0.0/8, ::1).
+bool isLoopbackHost(const QString& host);
+// Whether a request may go to `url`: HTTPS anywhere, plain HTTP only on the loopback.
+bool isAllowedAddress(const QUrl& url);
+// Whether a redirect from `from` to `to` is followed: `to` is an allowed address and the
+// redirect does not go from HTTPS down to plain HTTP.
+bool isAllowedRedirect(const QUrl& from, const QUrl& to);
 
 class Client : public QObject {
     Q_OBJECT
@@ -85,14 +104,24 @@ public:
     bool busy() const { return current_ != nullptr; }
 
 private:
+    class Body;
     QNetworkRequest request(const QUrl& url) const;
+    // Sends the request (with `form` as its body, but for a HEAD) and follows its redirects,
+    // each checked and sent as a new request; `onNewAnswer` is called before each new hop.
+    Reply exchange(QByteArray verb, QNetworkRequest request, QByteArray form,
+                   const std::function<Failure(QNetworkReply&)>& onData,
+                   const std::function<void()>& onNewAnswer);
     // Runs the reply to its end; `onData` is called as bytes arrive and may fail the request by
     // returning a failure other than None.
-    Reply run(QNetworkReply* reply, const std::function<Failure(QNetworkReply&)>& onData);
+    Reply run(QNetworkReply* reply, Body* body,
+              const std::function<Failure(QNetworkReply&)>& onData);
 
     QNetworkAccessManager* manager_;
     Timeouts timeouts_;
     QString userAgent_;
+    Proxy proxy_;
+    Body* currentBody_ = nullptr;
+    bool proxyAnswered_ = false;
     QNetworkReply* current_ = nullptr;
     bool cancelled_ = false;
 };

@@ -37,6 +37,7 @@ private slots:
     void refusesWhatTheColumnCannotHold();
     void refusesNumbersAndDaysBeyondTheColumn_data();
     void refusesNumbersAndDaysBeyondTheColumn();
+    void rebindStartsANewCursor();
     void rollbackLeavesNothing();
     void reportsEngineTextForNonDatabase();
     void backupAndRestore();
@@ -158,6 +159,50 @@ void TestFbClient::refusesNumbersAndDaysBeyondTheColumn() {
         QCOMPARE(sel.value(0).toDate(), value.toDate());
     else
         QVERIFY(qAbs(sel.value(0).toDouble() / value.toDouble() - 1) < 1e-6);
+}
+
+// One prepared select run for key after key, as the readers that look rows up one by one do:
+// each bind starts a new cursor, whether the previous one ran to its end or was left open. A
+// fetch past the end without a new bind is the caller's mistake and says so.
+void TestFbClient::rebindStartsANewCursor() {
+    TestEnv env;
+    const QString path = env.root() + QStringLiteral("/r.fdb");
+    createSample(path);
+    fb::Attachment att = fb::Attachment::attach(paramsFor(path));
+    fb::Transaction tr(att);
+    {
+        fb::Statement ins(tr, QStringLiteral("INSERT INTO T (CLE, MEMO) VALUES (?, ?)"));
+        for (int cle = 1; cle <= 3; ++cle) {
+            ins.bindAll({cle, QStringLiteral("remarque %1").arg(cle)});
+            ins.execute();
+        }
+    }
+    fb::Statement memo(tr, QStringLiteral("SELECT MEMO FROM T WHERE CLE = ?"));
+    const auto read = [&memo](int cle) {
+        memo.bind(0, cle);
+        QStringList got;
+        while (memo.fetch())
+            got << memo.value(0).toString();
+        return got;
+    };
+    QCOMPARE(read(1), QStringList{QStringLiteral("remarque 1")});
+    QCOMPARE(read(2), QStringList{QStringLiteral("remarque 2")});
+    QCOMPARE(read(9), QStringList{});
+    QCOMPARE(read(3), QStringList{QStringLiteral("remarque 3")});
+
+    // Bound again while its cursor is still open: the rows of the new value, from the first.
+    fb::Statement from(tr, QStringLiteral("SELECT CLE FROM T WHERE CLE >= ? ORDER BY CLE"));
+    from.bind(0, 2);
+    QVERIFY(from.fetch());
+    QCOMPARE(from.value(0).toInt(), 2);
+    from.bind(0, 1);
+    QVERIFY(from.fetch());
+    QCOMPARE(from.value(0).toInt(), 1);
+
+    memo.bind(0, 1);
+    QVERIFY(memo.fetch());
+    QVERIFY(!memo.fetch());
+    QVERIFY_THROWS_EXCEPTION(fb::Error, memo.fetch());
 }
 
 void TestFbClient::rollbackLeavesNothing() {

@@ -16,6 +16,7 @@
 #include "storage/placement.h"
 #include "testcellar.h"
 #include "testenv.h"
+#include "userhand.h"
 
 using compact::LinkedRow;
 using compact::Purchase;
@@ -168,13 +169,18 @@ private slots:
     void linkDecision_data();
     void linkDecision();
     void repairsLinks();
+    void remarksTellPurchasesApart();
     void repairsPlaces();
+    void placeLabels_data();
+    void placeLabels();
+    void consistentCellarHasNothingToCorrect();
     void placesLeftAloneWhenUnmanaged();
     void brokenOffRepairChangesNothing();
     void killedRepairChangesNothing();
     void createsLinkIndexesOnOldFiles();
     void window_data();
     void window();
+    void byHand();
 };
 
 void TestCompact::linkDecision_data() {
@@ -357,6 +363,51 @@ void TestCompact::repairsLinks() {
     QCOMPARE(snapshot(), repaired);
 }
 
+// Purchases equal in every compared value, told apart only by their remark lines, and wines and
+// consumptions that each carry remarks: every row's remarks are read, not only the first of its
+// table.
+void TestCompact::remarksTellPurchasesApart() {
+    TestCellar cellar;
+    QVERIFY(check_database());
+    select_loc = false;
+    const auto with = [](const char* column, const QString& remarks, const QVariant& link) {
+        QVariantMap m = rowFields(pauillac());
+        m.insert(QString::fromLatin1(column), remarks);
+        if (link.isValid())
+            m.insert("INDICE_ACHETE", link);
+        return m;
+    };
+    const QString a = QStringLiteral("Caisse A");
+    const QString b = QStringLiteral("Caisse B");
+    const QString c = QStringLiteral("Caisse C\r\nDeux cartons");
+    FbTable& purchases = Datamodule1->base_achete;
+    const int purchaseA = addRow(purchases, with("REMARQUE", a, {}));
+    const int purchaseB = addRow(purchases, with("REMARQUE", b, {}));
+    const int purchaseC = addRow(purchases, with("REMARQUE", c, {}));
+
+    FbTable& wines = Datamodule1->base_cave;
+    const int wineA = addRow(wines, with("REMARQUES", a, 999));
+    const int wineB = addRow(wines, with("REMARQUES", b, 998));
+    const int wineD = addRow(wines, with("REMARQUES", QStringLiteral("Caisse D"), 997));
+    const int wineC = addRow(wines, with("REMARQUES", c, {}));
+    FbTable& consumed = Datamodule1->base_consome;
+    const int consumedB = addRow(consumed, with("REMARQUE_ACHAT", b, 996));
+    const int consumedC = addRow(consumed, with("REMARQUE_ACHAT", c, 995));
+
+    const compact::Outcome outcome = compact::optimiseDatabase(*Datamodule1, select_loc);
+    const QString cave = QStringLiteral("VTRO_CAVE");
+    const QString consume = QStringLiteral("VTRO_CONSUME");
+    QCOMPARE(linkOf(cave, wineA), QVariant(purchaseA));
+    QCOMPARE(linkOf(cave, wineB), QVariant(purchaseB));
+    QVERIFY(!linkOf(cave, wineD).isValid());
+    QCOMPARE(linkOf(cave, wineC), QVariant(purchaseC));
+    QCOMPARE(linkOf(consume, consumedB), QVariant(purchaseB));
+    QCOMPARE(linkOf(consume, consumedC), QVariant(purchaseC));
+    QCOMPARE(outcome.cellarLinks, 4);
+    QCOMPARE(outcome.consumedLinks, 2);
+    QCOMPARE(compact::optimiseDatabase(*Datamodule1, select_loc).rowsWritten, 0);
+}
+
 void TestCompact::repairsPlaces() {
     TestCellar cellar;
     QVERIFY(check_database());
@@ -364,15 +415,13 @@ void TestCompact::repairsPlaces() {
     const DamagedRacks d = addDamagedRacks();
 
     const compact::Outcome outcome = compact::optimiseDatabase(*Datamodule1, select_loc);
-    QCOMPARE(outcome.wines, 3);
+    QCOMPARE(outcome.wines, 2);
     QCOMPARE(outcome.racks, 2);
-    QCOMPARE(outcome.rowsWritten, 5);
+    QCOMPARE(outcome.rowsWritten, 4);
 
     const QString casierA = QStringLiteral("Casier A");
-    // The out-of-rack line stays and marks nothing; the rack view's line gets the editor label.
-    QCOMPARE(placesOf(d.wines[0]),
-             (QStringList{d.outsideLine, d.rackViewLine.left(106) + longueur(mainCellar, 50) +
-                                             QStringLiteral("Casier A-R2-C1-H1")}));
+    // The out-of-rack line stays and marks nothing; the rack view's line stays as it wrote it.
+    QCOMPARE(placesOf(d.wines[0]), (QStringList{d.outsideLine, d.rackViewLine}));
     // The bottle that really lies in the first cell keeps it.
     QCOMPARE(placesOf(d.wines[1]),
              QStringList{placement::placeLine(mainCellar, casierA, {1, 1, 1})});
@@ -402,6 +451,100 @@ void TestCompact::repairsPlaces() {
     const QStringList repaired = snapshot();
     QCOMPARE(compact::optimiseDatabase(*Datamodule1, select_loc).rowsWritten, 0);
     QCOMPARE(snapshot(), repaired);
+}
+
+namespace {
+
+// A rack name longer than the 50 characters of its field: cut there, whole in the label.
+const QString longRack = QStringLiteral("Casier du fond, sous l'escalier, derrière la porte bleue");
+
+} // namespace
+
+// The label after position 106 of a line that stays: left alone when it reads as the line's own
+// cellar, rack and cell in a form the program writes, rewritten in the editor's form otherwise.
+void TestCompact::placeLabels_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("kept");
+    const QString casierA = QStringLiteral("Casier A");
+    const QString editor = placement::placeLine(mainCellar, casierA, {2, 1, 1});
+    const QString rackView =
+        placement::placeLine(mainCellar, casierA, {2, 1, 1}, TagForm::RackView);
+    QTest::newRow("wine editor") << editor << true;
+    QTest::newRow("rack view") << rackView << true;
+    QTest::newRow("rack view, then the rack renamed")
+        << placement::renamedLine(placement::placeLine(mainCellar, QStringLiteral("Ancien"),
+                                                       {2, 1, 1}, TagForm::RackView),
+                                  mainCellar, casierA)
+        << true;
+    QTest::newRow("rack name longer than its field")
+        << placement::placeLine(mainCellar, longRack, {1, 2, 1}, TagForm::RackView) << true;
+    QTest::newRow("tag of another cell")
+        << editor.left(156) + QStringLiteral("Casier A-R3-C1-H1") << false;
+    QTest::newRow("tag with a leading zero")
+        << rackView.left(156) + QStringLiteral("Casier A R02-C1-I1") << false;
+    QTest::newRow("label of another rack")
+        << editor.left(156) + QStringLiteral("Casier B-R2-C1-H1") << false;
+    QTest::newRow("label of another cellar")
+        << editor.left(106) + longueur(QStringLiteral("Cave du Bas"), 50) +
+               QStringLiteral("Casier A-R2-C1-H1")
+        << false;
+    QTest::newRow("free text where the label goes")
+        << editor.left(106) + longueur(mainCellar, 50) + longueur(QStringLiteral("Etagère"), 50)
+        << false;
+    QTest::newRow("label cut short") << editor.left(130) << false;
+}
+
+void TestCompact::placeLabels() {
+    QFETCH(QString, line);
+    QFETCH(bool, kept);
+    const std::vector<compact::Rack> racks{
+        {1, mainCellar, QStringLiteral("Casier A"), 10, 4, 1, CellMap::blank(10, 4, 1).text()},
+        {2, mainCellar, longRack.left(50), 2, 2, 1, CellMap::blank(2, 2, 1).text()}};
+    const compact::PlacesRepair repair =
+        compact::repairPlaces(racks, {{7, placement::joinPlaces({line})}}, mainCellar);
+    if (kept) {
+        QVERIFY(repair.wines.empty());
+    } else {
+        QCOMPARE(repair.wines.size(), size_t(1));
+        QCOMPARE(placement::splitPlaces(repair.wines[0].second),
+                 QStringList{line.left(106) + longueur(mainCellar, 50) +
+                             QStringLiteral("Casier A-R2-C1-H1")});
+    }
+    // Right or rewritten, the line's bottle is marked in its rack.
+    QCOMPARE(repair.racks.size(), size_t(1));
+}
+
+// A cellar whose places were written by every writer of the program, maps in step: nothing to
+// correct, nothing written.
+void TestCompact::consistentCellarHasNothingToCorrect() {
+    TestCellar cellar;
+    QVERIFY(check_database());
+    select_loc = true;
+    const QString casierA = QStringLiteral("Casier A");
+    const QString bas = QStringLiteral("Cave du Bas");
+    CellMap a = CellMap::blank(3, 3, 2);
+    for (const Cell& cell : {Cell{1, 1, 1}, Cell{2, 3, 2}, Cell{3, 3, 1}})
+        a.setState(cell, CellState::Bottle);
+    a.setState({2, 2, 1}, CellState::Disabled);
+    addRack(mainCellar, casierA, 3, 3, 2, a.text());
+    CellMap b = CellMap::blank(1, 2, 1);
+    b.setState({1, 1, 1}, CellState::Bottle);
+    b.setState({1, 2, 1}, CellState::Bottle);
+    addRack(bas, longRack.left(50), 1, 2, 1, b.text());
+    addPlacedWine({placement::placeLine(mainCellar, casierA, {1, 1, 1}),
+                   placement::placeLine(mainCellar, casierA, {2, 3, 2}, TagForm::RackView)});
+    addPlacedWine({placement::renamedLine(
+        placement::placeLine(mainCellar, QStringLiteral("Ancien"), {3, 3, 1}, TagForm::RackView),
+        mainCellar, casierA)});
+    addPlacedWine({placement::placeLine(bas, longRack, {1, 1, 1}),
+                   placement::placeLine(bas, longRack, {1, 2, 1}, TagForm::RackView)});
+    const QStringList before = snapshot();
+
+    const compact::Outcome outcome = compact::optimiseDatabase(*Datamodule1, select_loc);
+    QCOMPARE(outcome.wines, 0);
+    QCOMPARE(outcome.racks, 0);
+    QCOMPARE(outcome.rowsWritten, 0);
+    QCOMPARE(snapshot(), before);
 }
 
 void TestCompact::placesLeftAloneWhenUnmanaged() {
@@ -533,12 +676,64 @@ void TestCompact::window() {
     QVERIFY2(form.Resume->text().contains(repaired), qPrintable(form.Resume->text()));
     QVERIFY(form.okButton->isVisible());
     QCOMPARE(form.okButton->toolTip(), hint);
-    QCOMPARE(form.outcome().wines, 3);
+    QCOMPARE(form.outcome().wines, 2);
     QVERIFY(cellar.env.sink.warnings.empty());
     saveShot(form, language == 1 ? QStringLiteral("compact-en") : QStringLiteral("compact-fr"));
 
     QTest::keyClick(&form, Qt::Key_Escape);
     QVERIFY(!form.isVisible());
+}
+
+// The window as a person uses it: opened, it works, then OK once it is done; the links and
+// places it reports are repaired in the database.
+void TestCompact::byHand() {
+    TestCellar cellar;
+    QVERIFY(check_database());
+    select_loc = true;
+    const auto bought = [](const char* column, const char* remarks, const QVariantMap& extra) {
+        QVariantMap m = rowFields(pauillac());
+        m.insert(QString::fromLatin1(column), QString::fromUtf8(remarks));
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            m.insert(it.key(), it.value());
+        return m;
+    };
+    const int purchaseB = addRow(Datamodule1->base_achete, bought("REMARQUE", "Caisse B", {}));
+    const int purchaseA = addRow(Datamodule1->base_achete, bought("REMARQUE", "Caisse A", {}));
+    const QString casier = QStringLiteral("Casier A");
+    CellMap stale = CellMap::blank(2, 2, 1);
+    stale.setState({1, 2, 1}, CellState::Bottle); // no wine lies there
+    const int rack = addRack(mainCellar, casier, 2, 2, 1, stale.text());
+    const QString first = placement::placeLine(mainCellar, casier, {1, 1, 1});
+    const QString moved = placement::placeLine(mainCellar, casier, {2, 2, 1}, TagForm::RackView);
+    const int wineA =
+        addRow(Datamodule1->base_cave,
+               bought("REMARQUES", "Caisse A",
+                      {{"INDICE_ACHETE", 999}, {"PLACE", placement::joinPlaces({first})}}));
+    const int wineB =
+        addRow(Datamodule1->base_cave,
+               bought("REMARQUES", "Caisse B", {{"PLACE", placement::joinPlaces({first, moved})}}));
+
+    TForm_compact form;
+    QVERIFY(userhand::showWindow(&form));
+    QWidget* ok = nullptr;
+    QTRY_VERIFY((ok = userhand::buttonShowing(&form, QStringLiteral("OK"))) != nullptr);
+    QCOMPARE(form.Texte->text(), QStringLiteral("Optimisation effectuée avec succès"));
+    for (const char* line : {"Liens d'achat corrigés (vins en cave) : 2",
+                             "Emplacements de vins corrigés : 1", "Casiers corrigés : 1"})
+        QVERIFY2(form.Resume->text().contains(QString::fromUtf8(line)),
+                 qPrintable(form.Resume->text()));
+    QVERIFY(userhand::click(ok));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QVERIFY(cellar.env.sink.warnings.empty());
+
+    QCOMPARE(linkOf(QStringLiteral("VTRO_CAVE"), wineA), QVariant(purchaseA));
+    QCOMPARE(linkOf(QStringLiteral("VTRO_CAVE"), wineB), QVariant(purchaseB));
+    // The second wine named the first wine's cell: that line goes, the one it moved stays.
+    QCOMPARE(placesOf(wineA), QStringList{first});
+    QCOMPARE(placesOf(wineB), QStringList{moved});
+    QCOMPARE(cellsIn(CellMap::parse(mapOf(rack), 2, 2, 1), CellState::Bottle),
+             (QList<Cell>{{1, 1, 1}, {2, 2, 1}}));
 }
 
 // Run with VINTRELO_REPAIR_TO_KILL naming a database, the program is the process that repairs

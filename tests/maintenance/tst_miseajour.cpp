@@ -18,11 +18,13 @@
 #include "maintenance/Umiseajour.h"
 #include "maintenance/miseajourflow.h"
 #include "maintenance/updatekey.h"
+#include "platform/headerlist.h"
 #include "platform/registry.h"
 #include "platform/signature.h"
 #include "platform/ziparchive.h"
 #include "testcellar.h"
 #include "testenv.h"
+#include "userhand.h"
 
 namespace {
 
@@ -203,6 +205,7 @@ private slots:
     void newerProgramFirst();
     void refusedPackage_data();
     void refusedPackage();
+    void byHand();
 };
 
 void TestMiseajour::initTestCase() {
@@ -306,15 +309,29 @@ void TestMiseajour::check() {
 
 void TestMiseajour::checkFails_data() {
     QTest::addColumn<QString>("server"); // "closed": nobody listens; else the failing path
+    QTest::addColumn<QString>("answer"); // "error page", "redirect" elsewhere, "drop"
     QTest::addColumn<int>("requests");
-    QTest::newRow("program answer is an error page") << "/clients/vintrelo7.php" << 1;
-    QTest::newRow("reference answer is an error page") << "/clients/vintrelo7_base.php" << 2;
-    QTest::newRow("nobody listens") << "closed" << 0;
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("program answer is an error page") << "/clients/vintrelo7.php"
+                                                     << "error page" << 1 << "l'erreur 404";
+    QTest::newRow("reference answer is an error page") << "/clients/vintrelo7_base.php"
+                                                       << "error page" << 2 << "l'erreur 404";
+    QTest::newRow("nobody listens") << "closed" << QString() << 0 << "Erreur de connexion";
+    // A redirect to plain HTTP elsewhere is not followed, and says where it led.
+    QTest::newRow("program request redirected to plain HTTP elsewhere")
+        << "/clients/vintrelo7.php"
+        << "redirect" << 1 << "renvoie vers http://update.vintrelo.example/clients/vintrelo7.php";
+    // The server may have acted on a form it dropped: it is not posted again.
+    QTest::newRow("reference request dropped")
+        << "/clients/vintrelo7_base.php"
+        << "drop" << 2 << "n'a pas été envoyée une seconde fois";
 }
 
 void TestMiseajour::checkFails() {
     QFETCH(QString, server);
+    QFETCH(QString, answer);
     QFETCH(int, requests);
+    QFETCH(QString, warning);
     TestEnv env;
     installed(QStringLiteral("2024.1"));
     Server s("7.31", "2025.1");
@@ -327,6 +344,14 @@ void TestMiseajour::checkFails() {
         key.open(softwareKey, true);
         key.writeString(QStringLiteral("UpdateServer"),
                         QStringLiteral("http://127.0.0.1:%1").arg(port));
+    } else if (answer == QLatin1String("redirect")) {
+        LoopbackServer::Route moved{302, "moved"};
+        moved.location = "http://update.vintrelo.example" + server.toUtf8();
+        s.http.setRoute("POST", server, moved);
+    } else if (answer == QLatin1String("drop")) {
+        LoopbackServer::Route dropped{200, "2025.1"};
+        dropped.drop = true;
+        s.http.setRoute("POST", server, dropped);
     } else {
         s.http.setRoute("POST", server, {404, "<html>Not found</html>"});
     }
@@ -334,8 +359,10 @@ void TestMiseajour::checkFails() {
     w.form.verification();
     // The failure is told; the week is not started again, so the next start checks again.
     QCOMPARE(env.sink.warnings.size(), size_t(1));
+    QVERIFY2(env.sink.lastWarning().contains(warning), qPrintable(env.sink.lastWarning()));
     QCOMPARE(w.form.statusText(), QStringLiteral("Le port http est bloqué"));
     QCOMPARE(dateCheck(), QDate(2020, 1, 1));
+    QTest::qWait(200); // a second sending, were there one
     QCOMPARE(s.http.requests.size(), requests);
     QVERIFY(!w.form.upgradeButton->isVisibleTo(&w.form));
 }
@@ -571,6 +598,46 @@ void TestMiseajour::refusedPackage() {
     QCOMPARE(referenceTables(), before);
     QCOMPARE(setting(QStringLiteral("Databases")), QStringLiteral("2024.1"));
     QVERIFY(w.form.upgradeButton->isVisibleTo(&w.form));
+}
+
+// The window as a person uses it: offline, it asks whether to connect (Yes); it asks the server
+// for both versions and lists them; Upgrade merges the newer reference data; Cancel closes.
+void TestMiseajour::byHand() {
+    TestCellar cellar;
+    QVERIFY(check_database());
+    installed(QStringLiteral("2024.1"));
+    QTemporaryDir publisher;
+    Server server("7.30", "2025.1");
+    server.publish(referencePackage, package({{QStringLiteral("vintrelo_ref.fdb"),
+                                               readAll(makeReferenceDatabase(publisher.path()))}},
+                                             testKey().secretKey));
+    Window w;
+    w.form.connectionAvailable = [] { return false; };
+    cellar.env.sink.answers = {true};
+
+    QVERIFY(userhand::showWindow(&w.form));
+    QWidget* upgrade = nullptr;
+    QTRY_VERIFY((upgrade = userhand::buttonShowing(&w.form, QStringLiteral("Mise à jour"))) !=
+                nullptr);
+    QCOMPARE(cellar.env.sink.questions,
+             std::vector<QString>{QStringLiteral("Vous n'êtes pas connecté à internet. Voulez "
+                                                 "vous lancer la connexion ?")});
+    QCOMPARE(server.http.requests.value(0).body, QByteArray("version=7.30"));
+    QCOMPARE(server.http.requests.value(1).body, QByteArray("version=2024.1&soft=7.30"));
+    QCOMPARE(w.form.list_version->lineText(1), QStringLiteral("Base de Données|2024.1|2025.1"));
+
+    QVERIFY(userhand::click(upgrade));
+    QCOMPARE(w.form.statusText(), QStringLiteral("Mise à jour effectuée avec succès"));
+    QVERIFY(!upgrade->isVisible());
+    QCOMPARE(w.form.list_version->lineText(1), QStringLiteral("Base de Données|2025.1|2025.1"));
+    QCOMPARE(setting(QStringLiteral("Databases")), QStringLiteral("2025.1"));
+    QCOMPARE(column(QStringLiteral("SELECT APPELLATION FROM VTRO_APPELLATION WHERE APPELLATION "
+                                   "IN ('Pauillac', 'Margaux') ORDER BY 1")),
+             (QStringList{QStringLiteral("Margaux"), QStringLiteral("Pauillac")}));
+    QVERIFY2(cellar.env.sink.warnings.empty(), qPrintable(cellar.env.sink.lastWarning()));
+
+    QVERIFY(userhand::click(userhand::buttonShowing(&w.form, QStringLiteral("Annuler"))));
+    QVERIFY(!w.form.isVisible());
 }
 
 QTEST_MAIN(TestMiseajour)

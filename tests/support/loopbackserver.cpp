@@ -1,9 +1,14 @@
 #include "loopbackserver.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -33,6 +38,16 @@ QByteArray reason(int status) {
     switch (status) {
     case 200:
         return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 404:
         return "Not Found";
     case 407:
@@ -46,10 +61,49 @@ QByteArray reason(int status) {
 
 } // namespace
 
-LoopbackServer::LoopbackServer(QObject* parent) : QObject(parent) {
-    server_.listen(QHostAddress::LocalHost);
-    connect(&server_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+LoopbackCertificate LoopbackCertificate::make() {
+    LoopbackCertificate made;
+    QTemporaryDir dir;
+    const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
+    const QString certificatePath = dir.filePath(QStringLiteral("certificate.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                   "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
+                   "-keyout", keyPath, "-out", certificatePath});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0)
+        return made;
+    QFile key(keyPath);
+    QFile certificate(certificatePath);
+    if (!key.open(QIODevice::ReadOnly) || !certificate.open(QIODevice::ReadOnly))
+        return made;
+    made.key = QSslKey(key.readAll(), QSsl::Rsa);
+    made.certificate = QSslCertificate(certificate.readAll());
+    return made;
+}
+
+LoopbackServer::LoopbackServer(QObject* parent)
+    : QObject(parent), server_(std::make_unique<QTcpServer>()) {
+    start();
+}
+
+LoopbackServer::LoopbackServer(const LoopbackCertificate& tls, QObject* parent)
+    : QObject(parent), tls_(true) {
+    auto server = std::make_unique<QSslServer>();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(tls.certificate);
+    configuration.setPrivateKey(tls.key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server->setSslConfiguration(configuration);
+    server_ = std::move(server);
+    start();
+}
+
+void LoopbackServer::start() {
+    server_->listen(QHostAddress::LocalHost);
+    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
             buffers_.insert(socket, {});
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -61,7 +115,7 @@ LoopbackServer::LoopbackServer(QObject* parent) : QObject(parent) {
 }
 
 LoopbackServer::~LoopbackServer() {
-    server_.close();
+    server_->close();
     // The sockets go with the server; they must not call back into a half-destroyed object.
     const QList<QTcpSocket*> sockets = buffers_.keys();
     for (QTcpSocket* socket : sockets) {
@@ -71,7 +125,10 @@ LoopbackServer::~LoopbackServer() {
 }
 
 QUrl LoopbackServer::url(const QString& path) const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(tls_ ? QStringLiteral("https") : QStringLiteral("http"))
+                    .arg(port())
+                    .arg(path));
 }
 
 void LoopbackServer::setRoute(const QByteArray& method, const QString& path, const Route& route) {
@@ -167,9 +224,15 @@ void LoopbackServer::answer(QTcpSocket* socket, const Request& request) {
     const auto respond = [this, socket = QPointer<QTcpSocket>(socket), route, head] {
         if (!socket)
             return;
+        if (route.drop) {
+            socket->disconnectFromHost();
+            return;
+        }
         QByteArray headers = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' +
                              reason(route.status) +
                              "\r\nContent-Type: application/octet-stream\r\n";
+        if (!route.location.isEmpty())
+            headers += "Location: " + route.location + "\r\n";
         const bool closeAfter = !route.announceLength || route.announcedLength >= 0;
         if (route.announceLength)
             headers += "Content-Length: " +
