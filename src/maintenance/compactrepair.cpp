@@ -348,8 +348,10 @@ PlacesRepair repairPlaces(const std::vector<Rack>& racks, const std::vector<Wine
         bool changed = false;
         for (const QString& line : lines) {
             const QStringView view(line);
+            // A free-text place is the user's own words for where the bottle lies: it names no
+            // rack cell, so it marks nothing, and it stays exactly as written.
             if (view.left(100).trimmed().isEmpty()) {
-                changed = true;
+                kept << line;
                 continue;
             }
             QString cave = view.left(placement::nameWidth).trimmed().toString();

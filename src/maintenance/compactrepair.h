@@ -101,8 +101,8 @@ struct PlacesRepair {
 
 // Rebuilds the cell maps from the place lists. Racks and wines are taken in the order given
 // (the caller gives them by key), so when two lines name one cell the first keeps it and the
-// later line is dropped. A free-text line (its first 100 characters blank) is dropped; a line
-// naming a rack that does not exist, or a cell outside its rack, stays and marks nothing. A line
+// later line is dropped. A free-text line (its first 100 characters blank) marks nothing and
+// stays as the user wrote it; a line naming a rack that does not exist, or a cell outside its rack, stays and marks nothing. A line
 // that stays keeps its label (positions 107 onwards) when it reads as the line's own cellar, rack
 // and cell in either form the program writes; any other label is rewritten in the editor's form.
 // `mainCellar` names the cellar of a line whose numbers cannot be read.

@@ -467,8 +467,8 @@ MigrationResult migration5(const QString& folder,
         }
         // Place lines and cell maps are converted as they stand, whatever the place option: the
         // earlier program did not always keep them in step, but bringing them into step here
-        // would drop the free-text places and rewrite the lines the user kept. Bringing them
-        // into step is the optimisation's work, when the user asks for it.
+        // would rewrite the lines the user kept. Bringing them into step is the optimisation's
+        // work, when the user asks for it.
         action.commit();
         result.ok = true;
     } catch (const RowError& e) {

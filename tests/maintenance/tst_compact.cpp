@@ -425,10 +425,12 @@ void TestCompact::repairsPlaces() {
     // The bottle that really lies in the first cell keeps it.
     QCOMPARE(placesOf(d.wines[1]),
              QStringList{placement::placeLine(mainCellar, casierA, {1, 1, 1})});
-    // A cell already held by an earlier wine and a free-text line go; a missing rack's line
-    // stays.
+    // A cell already held by an earlier wine goes; a missing rack's line stays, and so does a
+    // free-text line, as the user wrote it.
     QCOMPARE(placesOf(d.wines[2]),
              (QStringList{d.missingRackLine,
+                          placement::freeTextLine(QStringLiteral("Garage"),
+                                                  QStringLiteral("Étagère")),
                           placement::placeLine(QStringLiteral("Cave du Bas"),
                                                QStringLiteral("Casier B"), {1, 2, 1})}));
     // A line whose numbers cannot be read stays, marks nothing, and is labelled with the main
