@@ -6,10 +6,14 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QListView>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 namespace userhand {
 
@@ -46,6 +50,20 @@ bool pointVisible(const QWidget* widget, const QPoint& local) {
 
 void settle() {
     QApplication::processEvents();
+}
+
+// Types the text key by key. A letter beyond ASCII ("é", "ô") is one key of a French keyboard,
+// sent with its text as the keyboard would, where the toolkit's own typing knows ASCII only.
+void typeKeys(QWidget* field, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(field, char(c.unicode()));
+        } else {
+            const auto key = Qt::Key(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, field, key, QString(c), {});
+            QTest::sendKeyEvent(QTest::Release, field, key, QString(c), {});
+        }
+    }
 }
 
 } // namespace
@@ -176,6 +194,77 @@ bool doubleClickRowShowing(QAbstractItemView* view, const QString& text, int col
     return doubleClickIndex(view, index);
 }
 
+bool contextClickIndex(QAbstractItemView* view, const QModelIndex& index) {
+    QPoint at;
+    if (!indexPoint(view, index, at))
+        return false;
+    // Through the window, as the window system delivers it: the toolkit then turns the press
+    // into the context menu request, which a click sent to the widget itself never becomes.
+    QWidget* top = view->window();
+    QWindow* handle = top->windowHandle();
+    if (!handle)
+        return refuse(QStringLiteral("%1 has no window on screen").arg(nameOf(top)));
+    QTest::mouseClick(handle, Qt::RightButton, {}, view->viewport()->mapTo(top, at));
+    settle();
+    return true;
+}
+
+bool contextClickRowShowing(QAbstractItemView* view, const QString& text, int column) {
+    const QModelIndex index = rowShowing(view, text, column);
+    if (!index.isValid())
+        return refuse(QStringLiteral("%1 shows no row \"%2\"").arg(nameOf(view), text));
+    return contextClickIndex(view, index);
+}
+
+bool chooseFromPopup(const QString& text) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible())
+        return refuse(QStringLiteral("no menu is open"));
+    const QString wanted = QString(text).remove(QLatin1Char('&'));
+    QAction* found = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible() && !action->isSeparator() &&
+            QString(action->text()).remove(QLatin1Char('&')) == wanted)
+            found = action;
+    }
+    if (!found)
+        return refuse(QStringLiteral("the menu offers no \"%1\"").arg(text));
+    if (!found->isEnabled())
+        return refuse(QStringLiteral("\"%1\" is disabled in the menu").arg(text));
+    const QRect rect = menu->actionGeometry(found).intersected(menu->rect());
+    if (rect.isEmpty())
+        return refuse(QStringLiteral("\"%1\" lies outside the menu").arg(text));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, rect.center());
+    settle();
+    return true;
+}
+
+bool clickCheckOf(QAbstractItemView* view, const QModelIndex& index) {
+    QPoint at;
+    if (!indexPoint(view, index, at))
+        return false;
+    if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+        return refuse(QStringLiteral("row %1 of %2 has no tick box to click")
+                          .arg(index.row())
+                          .arg(nameOf(view)));
+    // Where the style draws the box of that cell, as the item delegate places it.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(index);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.checkState = index.data(Qt::CheckStateRole).value<Qt::CheckState>();
+    option.text = index.data(Qt::DisplayRole).toString();
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const QRect box =
+        view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    if (box.isEmpty() || !view->viewport()->rect().contains(box.center()))
+        return refuse(QStringLiteral("the tick box of row %1 is not on screen").arg(index.row()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    settle();
+    return true;
+}
+
 bool clickHeaderSection(QHeaderView* header, int section) {
     QString why;
     if (!reachable(header, &why))
@@ -195,6 +284,37 @@ bool clickHeaderSection(QHeaderView* header, int section) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     settle();
     return true;
+}
+
+bool drag(QWidget* widget, const QPoint& from, const QPoint& to) {
+    QString why;
+    if (!reachable(widget, &why))
+        return refuse(why);
+    if (!pointVisible(widget, from) || !pointVisible(widget, to))
+        return refuse(QStringLiteral("the drag leaves the visible part of %1").arg(nameOf(widget)));
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    // In steps, as a hand moves: a widget may wait for the drag distance before it follows.
+    constexpr int steps = 4;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(widget, from + (to - from) * i / steps);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+    settle();
+    return true;
+}
+
+bool dragSectionEdge(QHeaderView* header, int section, int by) {
+    QString why;
+    if (!reachable(header, &why))
+        return refuse(why);
+    if (header->isSectionHidden(section))
+        return refuse(QStringLiteral("column %1 is hidden").arg(section));
+    // Just inside the edge, where the pointer turns into the resize arrows.
+    const int edge = header->sectionViewportPosition(section) + header->sectionSize(section) - 1;
+    const bool horizontal = header->orientation() == Qt::Horizontal;
+    const QPoint from =
+        horizontal ? QPoint(edge, header->height() / 2) : QPoint(header->width() / 2, edge);
+    const QPoint to = horizontal ? from + QPoint(by, 0) : from + QPoint(0, by);
+    return drag(header->viewport(), from, to);
 }
 
 bool clickTab(QTabWidget* tabs, int index) {
@@ -251,7 +371,7 @@ bool typeInto(QWidget* field, const QString& text) {
     if (text.isEmpty())
         QTest::keyClick(field, Qt::Key_Delete);
     else
-        QTest::keyClicks(field, text);
+        typeKeys(field, text);
     settle();
     return true;
 }
@@ -260,7 +380,7 @@ bool typeMore(QWidget* field, const QString& text) {
     QString why;
     if (!reachable(field, &why))
         return refuse(why);
-    QTest::keyClicks(field, text);
+    typeKeys(field, text);
     settle();
     return true;
 }

@@ -14,6 +14,7 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QMenu;
 class QHeaderView;
 class QTabWidget;
 class QWidget;
@@ -41,8 +42,22 @@ bool clickRowShowing(QAbstractItemView* view, const QString& text, int column = 
                      Qt::KeyboardModifiers modifiers = {});
 bool doubleClickRowShowing(QAbstractItemView* view, const QString& text, int column = 0);
 
+// Right click on a cell (scrolled to first), as for its context menu.
+bool contextClickIndex(QAbstractItemView* view, const QModelIndex& index);
+bool contextClickRowShowing(QAbstractItemView* view, const QString& text, int column = 0);
+// Clicks the entry showing `text` (the '&' marks removed) in the popup menu that is open;
+// false when no menu is open or its entry is missing or disabled.
+bool chooseFromPopup(const QString& text);
+// Clicks the tick box of a checkable cell.
+bool clickCheckOf(QAbstractItemView* view, const QModelIndex& index);
+
 // Click on a column title.
 bool clickHeaderSection(QHeaderView* header, int section);
+
+// Press at `from`, move to `to` with the button down, release there (points in the widget).
+bool drag(QWidget* widget, const QPoint& from, const QPoint& to);
+// Drags the right edge of a column title sideways by `by` pixels, as to widen the column.
+bool dragSectionEdge(QHeaderView* header, int section, int by);
 
 // Click on the page title of a tab widget.
 bool clickTab(QTabWidget* tabs, int index);
