@@ -3,15 +3,20 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QWidget>
 #include <QWindow>
 
@@ -97,11 +102,28 @@ bool reachable(const QWidget* widget, QString* why) {
     return reason.isEmpty();
 }
 
+namespace {
+
+// Where a person aims: the box of a check box or a radio button (a wide one reacts only around
+// its box and text), the middle of anything else.
+QPoint aimPoint(QWidget* widget) {
+    const bool check = qobject_cast<QCheckBox*>(widget);
+    if (!check && !qobject_cast<QRadioButton*>(widget))
+        return widget->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    const QRect box = widget->style()->subElementRect(
+        check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, widget);
+    return box.isEmpty() ? widget->rect().center() : box.center();
+}
+
+} // namespace
+
 bool click(QWidget* widget, Qt::KeyboardModifiers modifiers) {
     QString why;
     if (!reachable(widget, &why))
         return refuse(why);
-    QTest::mouseClick(widget, Qt::LeftButton, modifiers, widget->rect().center());
+    QTest::mouseClick(widget, Qt::LeftButton, modifiers, aimPoint(widget));
     settle();
     return true;
 }
@@ -115,6 +137,61 @@ bool doubleClick(QWidget* widget) {
     QTest::mousePress(widget, Qt::LeftButton, {}, at);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
     QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    settle();
+    return true;
+}
+
+bool clickAt(QWidget* widget, const QPoint& at, Qt::MouseButton button) {
+    QString why;
+    if (!reachable(widget, &why))
+        return refuse(why);
+    if (!pointVisible(widget, at))
+        return refuse(QStringLiteral("the point (%1, %2) of %3 is not on screen")
+                          .arg(at.x())
+                          .arg(at.y())
+                          .arg(nameOf(widget)));
+    if (button != Qt::RightButton) {
+        QTest::mouseClick(widget, button, {}, at);
+        settle();
+        return true;
+    }
+    // Through the window: the toolkit then turns the press into the context menu request,
+    // which a click sent to the widget itself never becomes.
+    QWidget* top = widget->window();
+    QWindow* handle = top->windowHandle();
+    if (!handle)
+        return refuse(QStringLiteral("%1 has no window on screen").arg(nameOf(top)));
+    QTest::mouseClick(handle, button, {}, widget->mapTo(top, at));
+    settle();
+    return true;
+}
+
+bool clickLabelText(QLabel* label) {
+    QString why;
+    if (!reachable(label, &why))
+        return refuse(why);
+    const QString shown = Qt::mightBeRichText(label->text())
+                              ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                              : label->text();
+    if (shown.isEmpty())
+        return refuse(QStringLiteral("%1 shows no text").arg(nameOf(label)));
+    const QRect area = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                      -label->margin(), -label->margin());
+    const int width = std::min(area.width(), label->fontMetrics().horizontalAdvance(shown));
+    const Qt::Alignment align =
+        QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    int x = area.left() + width / 2;
+    if (align & Qt::AlignRight)
+        x = area.right() - width / 2;
+    else if (align & Qt::AlignHCenter)
+        x = area.center().x();
+    const int half = label->fontMetrics().height() / 2;
+    int y = area.center().y();
+    if (align & Qt::AlignTop)
+        y = area.top() + half;
+    else if (align & Qt::AlignBottom)
+        y = area.bottom() - half;
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(x, y));
     settle();
     return true;
 }
@@ -198,15 +275,7 @@ bool contextClickIndex(QAbstractItemView* view, const QModelIndex& index) {
     QPoint at;
     if (!indexPoint(view, index, at))
         return false;
-    // Through the window, as the window system delivers it: the toolkit then turns the press
-    // into the context menu request, which a click sent to the widget itself never becomes.
-    QWidget* top = view->window();
-    QWindow* handle = top->windowHandle();
-    if (!handle)
-        return refuse(QStringLiteral("%1 has no window on screen").arg(nameOf(top)));
-    QTest::mouseClick(handle, Qt::RightButton, {}, view->viewport()->mapTo(top, at));
-    settle();
-    return true;
+    return clickAt(view->viewport(), at, Qt::RightButton);
 }
 
 bool contextClickRowShowing(QAbstractItemView* view, const QString& text, int column) {
@@ -280,7 +349,8 @@ bool clickHeaderSection(QHeaderView* header, int section) {
     if (b <= a)
         return refuse(QStringLiteral("column %1 lies outside the header's view").arg(section));
     const int mid = (a + b) / 2;
-    const QPoint at = horizontal ? QPoint(mid, header->height() / 2) : QPoint(header->width() / 2, mid);
+    const QPoint at =
+        horizontal ? QPoint(mid, header->height() / 2) : QPoint(header->width() / 2, mid);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     settle();
     return true;
@@ -324,7 +394,8 @@ bool clickTab(QTabWidget* tabs, int index) {
     QTabBar* bar = tabs->tabBar();
     if (index < 0 || index >= bar->count() || !bar->isTabVisible(index) ||
         !bar->isTabEnabled(index))
-        return refuse(QStringLiteral("page %1 of %2 cannot be chosen").arg(index).arg(nameOf(tabs)));
+        return refuse(
+            QStringLiteral("page %1 of %2 cannot be chosen").arg(index).arg(nameOf(tabs)));
     const QRect rect = bar->tabRect(index).intersected(bar->rect());
     if (rect.isEmpty())
         return refuse(QStringLiteral("page %1's title is not shown").arg(index));
@@ -388,6 +459,16 @@ bool typeMore(QWidget* field, const QString& text) {
 bool press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     if (!window)
         return refuse(QStringLiteral("no window"));
+    // Keys go to the window in front: the hand brings it there first, as a person clicks a
+    // window before typing into it (a window that closed over it may have left none in front).
+    QWidget* top = window->window();
+    if (!top->isVisible())
+        return refuse(QStringLiteral("%1 is not on screen").arg(nameOf(top)));
+    if (QApplication::activeWindow() != top) {
+        top->activateWindow();
+        if (!QTest::qWaitForWindowActive(top))
+            return refuse(QStringLiteral("%1 cannot be brought to the front").arg(nameOf(top)));
+    }
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     if (QApplication::focusWidget() && QApplication::focusWidget()->window() == window->window())
         target = QApplication::focusWidget();
@@ -403,7 +484,11 @@ QWidget* buttonShowing(QWidget* window, const QString& text) {
     for (QAbstractButton* b : buttons) {
         if (!b->isVisible() || b->window() != window->window())
             continue;
-        if (QString(b->text()).remove(QLatin1Char('&')) != wanted)
+        // A caption wrapped on two lines reads as one: the break stands for a blank, or follows
+        // a "/".
+        const QString shown = QString(b->text()).remove(QLatin1Char('&'));
+        if (QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')) != wanted &&
+            QString(shown).remove(QLatin1Char('\n')) != wanted)
             continue;
         if (found)
             return nullptr;

@@ -16,6 +16,7 @@ class QAbstractItemView;
 class QComboBox;
 class QMenu;
 class QHeaderView;
+class QLabel;
 class QTabWidget;
 class QWidget;
 
@@ -30,6 +31,12 @@ bool reachable(const QWidget* widget, QString* why = nullptr);
 // Left click (or double click) in the middle of a button, check box or any control.
 bool click(QWidget* widget, Qt::KeyboardModifiers modifiers = {});
 bool doubleClick(QWidget* widget);
+// Click at a point of a control (an empty part of a list, for one). The right button goes
+// through the window, as the window system delivers it, so that it opens a context menu.
+bool clickAt(QWidget* widget, const QPoint& at, Qt::MouseButton button = Qt::LeftButton);
+// Click in the middle of the text a label shows (a link in it, for one), wherever its alignment
+// puts the text.
+bool clickLabelText(QLabel* label);
 
 // Click on a cell of a list, table or tree: scrolls to it the way the user would with the scroll
 // bar, then clicks in the middle of its visual rectangle, in the viewport.
@@ -73,7 +80,8 @@ bool typeMore(QWidget* field, const QString& text);
 bool press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
 // The visible button (push button, tool button, check box, radio) of `window` whose text, with
-// the '&' marks removed, is `text`; nullptr when none or more than one.
+// the '&' marks removed and read across a line break, is `text`; nullptr when none or more than
+// one.
 QWidget* buttonShowing(QWidget* window, const QString& text);
 
 } // namespace userhand
