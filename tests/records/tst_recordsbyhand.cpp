@@ -1,0 +1,222 @@
+// The wine record windows used the way a person uses them: fields typed, entries chosen in the
+// lists with the mouse, rack slots picked, lines ticked, pages and buttons clicked, column edges
+// dragged. What is checked is what the user would check: the rows the database keeps, what the
+// window shows and what it prints.
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+
+#include "base/Uglobale.h"
+#include "database/Udata.h"
+#include "database/database.h"
+#include "platform/headerlist.h"
+#include "platform/registry.h"
+#include "records/Ucaract.h"
+#include "records/Unouveau.h"
+#include "records/Uresto.h"
+#include "records/Usortie.h"
+#include "records/Usticker.h"
+#include "records/consumptionpage.h"
+#include "records/winefields.h"
+#include "records/wineplacement.h"
+#include "storage/placement.h"
+#include "testcellar.h"
+#include "testenv.h"
+#include "userhand.h"
+
+using placement::Cell;
+using placement::CellMap;
+using placement::CellState;
+
+namespace {
+
+const QString mainCellar = QStringLiteral("Cave Principale");
+const QString rackName = QStringLiteral("Casier A");
+
+struct Cellar : TestCellar {
+    bool ok = false;
+    Cellar() { ok = check_database(); }
+};
+
+// The reference lists a wine is described with, a domain and its appellation's advice.
+void addReferenceLists() {
+    for (const char* colour : {"Rouge", "Blanc"})
+        addRow(Datamodule1->base_couleur, {{"COULEUR", colour}});
+    addRow(Datamodule1->base_pays, {{"PAYS", "France"}});
+    for (const char* region : {"Alsace", "Bordeaux", "Loire"})
+        addRow(Datamodule1->base_region, {{"REGION", region}, {"PAYS", "France"}});
+    for (const char* format : {"Bouteille", "Magnum"})
+        addRow(Datamodule1->base_volume, {{"FORMAT", format}});
+    for (const char* mark : {"Bon", "Très bon"})
+        addRow(Datamodule1->base_note, {{"NOTE", mark}});
+    addRow(Datamodule1->base_appellation,
+           {{"APPELLATION", "Pauillac"},
+            {"COULEUR", "Rouge"},
+            {"PAYS", "France"},
+            {"REGION", "Bordeaux"},
+            {"GARDE_FR", "10 à 20 ans"},
+            {"TEMPERATURE_FR", "17°"},
+            {"METS_FR", "Plats  :Agneau de lait\r\nFromage:Comté\r\n"},
+            {"MILLESIME", "2010,16\r\n2016,18\r\n"}});
+    addRow(Datamodule1->base_domaine, {{"DOMAINE", "Château Alpha"},
+                                       {"PAYS", "France"},
+                                       {"REGION", "Bordeaux"},
+                                       {"APPELLATION", "Pauillac"},
+                                       {"PROPRIETAIRE", "Famille Alpha"}});
+    addRow(Datamodule1->base_mature,
+           {{"COULEUR", "Rouge"}, {"PAYS", "France"}, {"REGION", "Bordeaux"}, {"MATURITE", 10}});
+}
+
+void addRack(int rows, int cols) {
+    addRow(Datamodule1->base_location, {{"CAVE", mainCellar},
+                                        {"CASIER", rackName},
+                                        {"LIGNE", rows},
+                                        {"COLONNE", cols},
+                                        {"PROFONDEUR", 1},
+                                        {"RANGEMENT", CellMap::blank(rows, cols, 1).text()}});
+}
+
+QList<Cell> takenCells() {
+    const CellMap map = storedRackMap(rackName);
+    QList<Cell> cells;
+    for (int r = 1; r <= map.rows(); ++r)
+        for (int c = 1; c <= map.cols(); ++c)
+            if (map.state({r, c, 1}) == CellState::Bottle)
+                cells << Cell{r, c, 1};
+    return cells;
+}
+
+QStringList placedCells(const QString& place) {
+    QStringList cells;
+    for (const QString& line : placement::splitPlaces(place)) {
+        const placement::PlaceLine p = placement::readPlaceLine(line);
+        cells
+            << QStringLiteral("%1 %2 %3/%4").arg(p.cellar, p.rack).arg(p.cell.row).arg(p.cell.col);
+    }
+    return cells;
+}
+
+// The lines of a list as they read: each one's cells, trimmed, joined by "|".
+QStringList linesOf(const HeaderList* list) {
+    QStringList texts;
+    for (int i = 0; i < list->lineCount(); ++i) {
+        QStringList cells = list->cells(i);
+        for (QString& cell : cells)
+            cell = cell.trimmed();
+        texts << cells.join(QLatin1Char('|'));
+    }
+    return texts;
+}
+
+QModelIndex lineShowing(HeaderList* list, const QString& text) {
+    const int line = int(linesOf(list).indexOf(text));
+    return line < 0 ? QModelIndex() : list->model()->index(line, 0);
+}
+
+} // namespace
+
+class TestRecordsByHand : public QObject {
+    Q_OBJECT
+private slots:
+    void newWineInRacks();
+};
+
+// A whole wine typed and chosen with the mouse, its two bottles placed in rack slots picked
+// from the free list (one with the button, one by a double click), then OK: the wine, its
+// purchase and the slots are written, and the window starts the next entry.
+void TestRecordsByHand::newWineInRacks() {
+    Cellar c;
+    QVERIFY(c.ok);
+    select_loc = true;
+    addReferenceLists();
+    addRack(2, 3);
+    Datamodule1->commitIfIdle();
+
+    TForm_new form;
+    QVERIFY(userhand::showWindow(&form));
+    WineFields* f = form.fields;
+    QVERIFY(userhand::choose(f->liste_domaine, QStringLiteral("Château Alpha")));
+    QCOMPARE(f->liste_region->currentText(), QStringLiteral("Bordeaux"));
+    QCOMPARE(f->liste_appel->currentText(), QStringLiteral("Pauillac"));
+    QVERIFY(userhand::choose(f->liste_coul, QStringLiteral("Rouge")));
+    // The country the domain's appellation gave, chosen again: nothing changes.
+    QVERIFY(userhand::choose(f->liste_pays, QStringLiteral("France")));
+    QCOMPARE(f->liste_appel->currentText(), QStringLiteral("Pauillac"));
+    QCOMPARE(f->garde->text(), QStringLiteral("Garde : 10 à 20 ans"));
+    QVERIFY(userhand::typeInto(f->Millesime, QStringLiteral("2016")));
+    QVERIFY(userhand::press(&form, Qt::Key_Tab));
+    QCOMPARE(f->apogee->text(), QStringLiteral("2026"));
+    QCOMPARE(f->Note->text(), QStringLiteral("Note : 18/20"));
+    QVERIFY(userhand::typeInto(f->quantite, QStringLiteral("2")));
+    QVERIFY(userhand::typeInto(f->Proprietaire, QStringLiteral("Famille Alpha")));
+    QVERIFY(userhand::typeInto(f->Prix_achat, QStringLiteral("15")));
+    QVERIFY(userhand::typeInto(f->lieu, QStringLiteral("Caviste du port")));
+    QVERIFY(userhand::choose(f->formatb, QStringLiteral("Magnum")));
+    QVERIFY(userhand::choose(f->Appreciation, QStringLiteral("Bon")));
+    QVERIFY(userhand::clickTab(form.pages.Page_ajout, 1));
+    QVERIFY(userhand::typeInto(f->remarque, QStringLiteral("Pour les 40 ans")));
+
+    WinePlacement* p = form.place;
+    QVERIFY(userhand::clickTab(form.pages.Page_ajout, form.pages.Page_ajout->indexOf(p->gest_loc)));
+    QCOMPARE(p->liste_location_libre->lineCount(), 6);
+    QCOMPARE(p->nb_bout1->text(), QStringLiteral("2"));
+    const QString slotB2 = mainCellar + "|" + rackName + "|B|2|1";
+    const QString slotA3 = mainCellar + "|" + rackName + "|A|3|1";
+    QVERIFY(userhand::clickIndex(p->liste_location_libre,
+                                 lineShowing(p->liste_location_libre, slotB2)));
+    QVERIFY(userhand::click(p->placeBottleButton));
+    QVERIFY(userhand::doubleClickIndex(p->liste_location_libre,
+                                       lineShowing(p->liste_location_libre, slotA3)));
+    QCOMPARE(linesOf(p->liste_location), (QStringList{slotA3, slotB2}));
+    QCOMPARE(p->nb_bout1->text(), QStringLiteral("0"));
+    QVERIFY(p->placeBottleButton->isHidden());
+
+    QVERIFY(userhand::click(form.buttons.okButton));
+    QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+    QVERIFY(form.isVisible());
+    QCOMPARE(rows(QStringLiteral("SELECT DOMAINE, COULEUR, PAYS, REGION, APPELLATION, MILLESIME, "
+                                 "QUANTITE, PROPRIETAIRE, PRIX_ACHAT, LIEU, VOLUME, NOTE, "
+                                 "ANNEE_CONSO, REMARQUES FROM VTRO_CAVE")),
+             QStringList{"Château Alpha|Rouge|France|Bordeaux|Pauillac|2016|2|Famille Alpha|15|"
+                         "Caviste du port|Magnum|Bon|2026|Pour les 40 ans"});
+    const QString place = scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).toString();
+    QCOMPARE(placedCells(place), (QStringList{mainCellar + " " + rackName + " 1/3",
+                                              mainCellar + " " + rackName + " 2/2"}));
+    QCOMPARE(takenCells(), (QList<Cell>{{1, 3, 1}, {2, 2, 1}}));
+    QCOMPARE(rows(QStringLiteral("SELECT P.QUANTITE, P.LIEU, P.REMARQUE FROM VTRO_PURCHASE P "
+                                 "JOIN VTRO_CAVE C ON C.INDICE_ACHETE = P.CLE")),
+             QStringList{"2|Caviste du port|Pour les 40 ans"});
+
+    // The next entry: blank, on the first page, keeping the date and the place of purchase;
+    // the slots just taken are no longer offered.
+    QCOMPARE(form.pages.Page_ajout->currentIndex(), 0);
+    QCOMPARE(f->Millesime->text(), QString());
+    QCOMPARE(f->quantite->text(), QStringLiteral("1"));
+    QCOMPARE(f->lieu->currentText(), QStringLiteral("Caviste du port"));
+    QCOMPARE(p->liste_location_libre->lineCount(), 4);
+
+    // Escape leaves it: the entry being typed is dropped, what was entered stays.
+    QVERIFY(userhand::typeInto(f->Millesime, QStringLiteral("2019")));
+    QVERIFY(userhand::press(&form, Qt::Key_Escape));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(count(QStringLiteral("VTRO_CAVE")), 1);
+    QCOMPARE(count(QStringLiteral("VTRO_PURCHASE")), 1);
+}
+
+QTEST_MAIN(TestRecordsByHand)
+#include "tst_recordsbyhand.moc"
