@@ -126,6 +126,7 @@ class TestLivreByHand : public QObject {
 private slots:
     void cellarBook();
     void wineEditor();
+    void clickBelowTheRowsKeepsTheChosenWine();
 };
 
 // Filters chosen with the mouse, a search typed, a title clicked to sort, a wine opened from
@@ -334,6 +335,35 @@ void TestLivreByHand::wineEditor() {
     QCOMPARE(shownUnder(grid, QStringLiteral("Qté")), (QStringList{"4", "5", "3"}));
     QCOMPARE(shownUnder(grid, QStringLiteral("Année")), (QStringList{"2018", "2016", "2015"}));
     QCOMPARE(grid->currentRow(), 0);
+}
+
+// A click in the empty part of the list, below its rows, then "Supprimer" from the menu of that
+// empty part: the wine deleted is the one the list shows chosen.
+void TestLivreByHand::clickBelowTheRowsKeepsTheChosenWine() {
+    Cellar c;
+    QVERIFY(c.ok);
+    addWine({{"COULEUR", "Rouge"},
+             {"REGION", "Bordeaux"},
+             {"APPELLATION", "Pauillac"},
+             {"QUANTITE", 6}});
+    addWine(
+        {{"COULEUR", "Rouge"}, {"REGION", "Loire"}, {"APPELLATION", "Chinon"}, {"QUANTITE", 3}});
+    Datamodule1->commitIfIdle();
+    TForm_livre w;
+    QVERIFY(userhand::showWindow(&w));
+    DataGrid* grid = w.liste_vins;
+    QTableView* view = grid->view();
+    const QModelIndex chinon = cellShowing(grid, QStringLiteral("Appellation"), "Chinon");
+    QVERIFY(userhand::clickIndex(view, chinon));
+    const QPoint below(view->viewport()->width() / 2, view->viewport()->height() - 8);
+    QVERIFY(!view->indexAt(below).isValid());
+    QVERIFY(userhand::clickAt(view->viewport(), below));
+    QCOMPARE(grid->markedRows(), QList<int>{chinon.row()});
+
+    QVERIFY(userhand::clickAt(view->viewport(), below, Qt::RightButton));
+    QVERIFY(userhand::chooseFromPopup(QStringLiteral("Supprimer")));
+    QCOMPARE(c.env.sink.questions, std::vector<QString>{"Voulez vous supprimer ce vin ?"});
+    QCOMPARE(column(QStringLiteral("SELECT APPELLATION FROM VTRO_CAVE")), QStringList{"Pauillac"});
 }
 
 QTEST_MAIN(TestLivreByHand)
