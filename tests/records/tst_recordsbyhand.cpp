@@ -128,12 +128,34 @@ QModelIndex lineShowing(HeaderList* list, const QString& text) {
     return line < 0 ? QModelIndex() : list->model()->index(line, 0);
 }
 
+// The preview stands in for the screen: its pages go to `pdf`.
+void previewToPdf(RecordingSink& sink, const QString& pdf) {
+    affiche_preview = true;
+    sink.onExec = [pdf](QDialog& dialog) {
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog)) {
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(pdf);
+            emit preview->paintRequested(preview->printer());
+        }
+        return int(QDialog::Accepted);
+    };
+}
+
+QString pdfText(const QString& pdf) {
+    return toolOutput(QStringLiteral("pdftotext"),
+                      {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
 } // namespace
 
 class TestRecordsByHand : public QObject {
     Q_OBJECT
 private slots:
     void newWineInRacks();
+    void takeOut();
+    void drunkAway();
+    void characteristics();
+    void labels();
 };
 
 // A whole wine typed and chosen with the mouse, its two bottles placed in rack slots picked
@@ -216,6 +238,187 @@ void TestRecordsByHand::newWineInRacks() {
     QVERIFY(!form.isVisible());
     QCOMPARE(count(QStringLiteral("VTRO_CAVE")), 1);
     QCOMPARE(count(QStringLiteral("VTRO_PURCHASE")), 1);
+}
+
+// Two of four placed bottles taken: the quantity typed, the two lines ticked, a mark chosen, a
+// guest and a remark typed, OK.
+void TestRecordsByHand::takeOut() {
+    Cellar c;
+    QVERIFY(c.ok);
+    select_loc = true;
+    addReferenceLists();
+    addRack(2, 2);
+    const QList<Cell> cells{{1, 1, 1}, {1, 2, 1}, {2, 1, 1}, {2, 2, 1}};
+    CellMap map = CellMap::blank(2, 2, 1);
+    QStringList lines;
+    for (const Cell& cell : cells) {
+        map.setState(cell, CellState::Bottle);
+        lines << placement::placeLine(mainCellar, rackName, cell);
+    }
+    Datamodule1->execSql(QStringLiteral("UPDATE VTRO_LOCATION SET RANGEMENT = ?"), {map.text()});
+    indice_tri = addRow(Datamodule1->base_cave, {{"COULEUR", "Rouge"},
+                                                 {"PAYS", "France"},
+                                                 {"REGION", "Bordeaux"},
+                                                 {"APPELLATION", "Pauillac"},
+                                                 {"MILLESIME", "2016"},
+                                                 {"QUANTITE", 4},
+                                                 {"PRIX_ACHAT", 15},
+                                                 {"INDICE_ACHETE", 7},
+                                                 {"PLACE", placement::joinPlaces(lines)}});
+    repere_cave = -1;
+    Datamodule1->commitIfIdle();
+
+    TForm_exit form;
+    QVERIFY(userhand::showWindow(&form));
+    QCOMPARE(form.liste_appel->text(), QStringLiteral("Pauillac"));
+    QCOMPARE(form.liste_emplacement->count(), 4);
+    QVERIFY(userhand::typeInto(form.qte_conso, QStringLiteral("2")));
+    QVERIFY(userhand::choose(form.Appreciation, QStringLiteral("Très bon")));
+    QVERIFY(userhand::typeInto(form.invite, QStringLiteral("Paul et Marie")));
+    QVERIFY(userhand::typeInto(form.remarque, QStringLiteral("Fruité")));
+    // The bottles of slots A1 and B2 leave.
+    QListWidget* list = form.liste_emplacement;
+    QVERIFY(userhand::clickCheckOf(list, list->model()->index(0, 0)));
+    QVERIFY(userhand::clickCheckOf(list, list->model()->index(3, 0)));
+    QCOMPARE(form.tickedLines(), (QList<bool>{true, false, false, true}));
+    QVERIFY(userhand::click(form.buttons.okButton));
+
+    QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(rows(QStringLiteral("SELECT QUANTITE, NOTE, INVITE, REMARQUE_CONSO, APPELLATION, "
+                                 "MILLESIME, PRIX_ACHAT, INDICE_ACHETE FROM VTRO_CONSUME")),
+             QStringList{"2|Très bon|Paul et Marie|Fruité|Pauillac|2016|15|7"});
+    QCOMPARE(scalar(QStringLiteral("SELECT QUANTITE FROM VTRO_CAVE")).toInt(), 2);
+    QCOMPARE(
+        placedCells(scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).toString()),
+        (QStringList{mainCellar + " " + rackName + " 1/2", mainCellar + " " + rackName + " 2/1"}));
+    QCOMPARE(takenCells(), (QList<Cell>{{1, 2, 1}, {2, 1, 1}}));
+}
+
+// A wine drunk at a restaurant: a new domain typed, the identity chosen in the lists, then the
+// consumption's page; one consumption without purchase key, and the domain joins its list.
+void TestRecordsByHand::drunkAway() {
+    Cellar c;
+    QVERIFY(c.ok);
+    addReferenceLists();
+    Datamodule1->commitIfIdle();
+
+    TForm_resto form;
+    QVERIFY(userhand::showWindow(&form));
+    WineFields* f = form.fields;
+    QVERIFY(userhand::typeInto(f->liste_domaine, QStringLiteral("Clos du Port")));
+    QVERIFY(userhand::choose(f->liste_coul, QStringLiteral("Rouge")));
+    QVERIFY(userhand::choose(f->liste_pays, QStringLiteral("France")));
+    QVERIFY(userhand::choose(f->liste_region, QStringLiteral("Bordeaux")));
+    QVERIFY(userhand::choose(f->liste_appel, QStringLiteral("Pauillac")));
+    QVERIFY(userhand::typeInto(f->Millesime, QStringLiteral("2012")));
+    QVERIFY(userhand::typeInto(f->Prix_achat, QStringLiteral("48")));
+    ConsumptionPage* page = form.consumption;
+    QVERIFY(userhand::clickTab(form.pages.Page_ajout, form.pages.Page_ajout->indexOf(page->page)));
+    QVERIFY(userhand::typeInto(page->qte_conso, QStringLiteral("2")));
+    QVERIFY(userhand::choose(page->appreciation, QStringLiteral("Très bon")));
+    QVERIFY(userhand::typeInto(page->invite, QStringLiteral("Les Martin")));
+    QVERIFY(userhand::typeInto(page->DBMemo1, QStringLiteral("Au restaurant du port")));
+    QVERIFY(userhand::click(form.buttons.okButton));
+
+    QVERIFY2(c.env.sink.warnings.empty(), qPrintable(c.env.sink.lastWarning()));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(rows(QStringLiteral("SELECT DOMAINE, COULEUR, PAYS, REGION, APPELLATION, MILLESIME, "
+                                 "PRIX_ACHAT, QUANTITE, NOTE, INVITE, REMARQUE_CONSO, "
+                                 "COALESCE(INDICE_ACHETE, -1) FROM VTRO_CONSUME")),
+             QStringList{"Clos du Port|Rouge|France|Bordeaux|Pauillac|2012|48|2|Très bon|Les "
+                         "Martin|Au restaurant du port|-1"});
+    QCOMPARE(rows(QStringLiteral("SELECT DOMAINE, REGION, APPELLATION FROM VTRO_DOMAINE "
+                                 "WHERE DOMAINE = 'Clos du Port'")),
+             QStringList{"Clos du Port|Bordeaux|Pauillac"});
+    QCOMPARE(count(QStringLiteral("VTRO_CAVE")), 0);
+    QCOMPARE(count(QStringLiteral("VTRO_PURCHASE")), 0);
+}
+
+// The advice of an appellation: the vintage of the wine at hand stands selected, the year
+// column is widened by dragging its edge, the sheet is printed, OK keeps the width.
+void TestRecordsByHand::characteristics() {
+    Cellar c;
+    QVERIFY(c.ok);
+    addReferenceLists();
+    Datamodule1->commitIfIdle();
+    coulg = QStringLiteral("Rouge");
+    paysg = QStringLiteral("France");
+    regig = QStringLiteral("Bordeaux");
+    appelg = QStringLiteral("Pauillac");
+    anneeg = QStringLiteral("2010");
+
+    TForm_caract form;
+    QVERIFY(userhand::showWindow(&form));
+    QCOMPARE(form.garde->text(), QStringLiteral("10 à 20 ans"));
+    QCOMPARE(linesOf(form.liste_annee), (QStringList{"2016|18/20", "2010|16/20"}));
+    QCOMPARE(form.liste_annee->currentLine(), 1);
+    QCOMPARE(linesOf(form.liste_plats), (QStringList{"Plats|Agneau de lait", "Fromage|Comté"}));
+
+    const int before = form.liste_annee->columnWidth(0);
+    QVERIFY(userhand::dragSectionEdge(form.liste_annee->header(), 0, 30));
+    const int widened = form.liste_annee->columnWidth(0);
+    QVERIFY2(widened >= before + 20,
+             qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(widened)));
+
+    const QString pdf = QDir(c.env.root()).filePath(QStringLiteral("advice.pdf"));
+    previewToPdf(c.env.sink, pdf);
+    QVERIFY(userhand::click(form.printButton));
+    QCOMPARE(c.env.sink.execClasses, QStringList{"QPrintPreviewDialog"});
+    const QString text = pdfText(pdf);
+    for (const char* piece :
+         {"Pauillac - Rouge", "Période de garde : 10 à 20 ans", "Agneau de lait", "2016 : 18/20"})
+        QVERIFY2(text.contains(QString::fromUtf8(piece)), qPrintable(piece + (": " + text)));
+
+    QVERIFY(userhand::click(form.okButton));
+    QVERIFY(!form.isVisible());
+    registry::Key key;
+    QVERIFY(key.open(QStringLiteral("Software\\Vintrelo\\Grid\\List_Wine"), false));
+    QCOMPARE(key.readString(QStringLiteral("0")), QStringLiteral("Année,%1").arg(widened));
+}
+
+// Three labels with the picture: the count raised with the arrow key, the choice clicked,
+// OK prints them.
+void TestRecordsByHand::labels() {
+    Cellar c;
+    QVERIFY(c.ok);
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(30, 20, 60, 40, QColor(0x7b, 0x1e, 0x2c));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    addRow(Datamodule1->base_cave, {{"COULEUR", "Rouge"},
+                                    {"PAYS", "France"},
+                                    {"REGION", "Bordeaux"},
+                                    {"APPELLATION", "Pauillac"},
+                                    {"MILLESIME", "2016"},
+                                    {"QUANTITE", 4},
+                                    {"IMAGE", bytes}});
+
+    TForm_sticker form;
+    form.setPictureAvailable(true);
+    QVERIFY(userhand::showWindow(&form));
+    QVERIFY(userhand::click(form.nb_sticker));
+    QVERIFY(userhand::press(&form, Qt::Key_Up));
+    QVERIFY(userhand::press(&form, Qt::Key_Up));
+    QCOMPARE(form.nb_sticker->value(), 3);
+    QVERIFY(userhand::click(form.select_image->item(1)));
+    QVERIFY(form.select_image->item(1)->isChecked());
+
+    const QString pdf = QDir(c.env.root()).filePath(QStringLiteral("labels.pdf"));
+    previewToPdf(c.env.sink, pdf);
+    QVERIFY(userhand::click(form.printButton));
+    QCOMPARE(c.env.sink.execClasses, QStringList{"QPrintPreviewDialog"});
+    QVERIFY(!form.isVisible());
+    // Three picture labels, two to a page, without the wine's texts.
+    const QString text = toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QCOMPARE(text.count(QLatin1Char('\f')), 2);
+    QVERIFY(!text.contains(QStringLiteral("Pauillac")));
+    QVERIFY(toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                .contains(QRegularExpression(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+image\\s"),
+                                             QRegularExpression::MultilineOption)));
 }
 
 QTEST_MAIN(TestRecordsByHand)
