@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <memory>
 
 #include "base/Uglobale.h"
 #include "database/Udata.h"
@@ -31,6 +32,7 @@
 #include "records/Uresto.h"
 #include "records/Usortie.h"
 #include "records/Usticker.h"
+#include "records/Uzoom.h"
 #include "records/consumptionpage.h"
 #include "records/winefields.h"
 #include "records/wineplacement.h"
@@ -156,6 +158,8 @@ private slots:
     void drunkAway();
     void characteristics();
     void labels();
+    void enterInTheLocationAddsIt_data();
+    void enterInTheLocationAddsIt();
 };
 
 // A whole wine typed and chosen with the mouse, its two bottles placed in rack slots picked
@@ -419,6 +423,57 @@ void TestRecordsByHand::labels() {
     QVERIFY(toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
                 .contains(QRegularExpression(QStringLiteral("^\\s*\\d+\\s+\\d+\\s+image\\s"),
                                              QRegularExpression::MultilineOption)));
+}
+
+void TestRecordsByHand::enterInTheLocationAddsIt_data() {
+    QTest::addColumn<bool>("newWine");
+    QTest::newRow("wine editor") << false;
+    QTest::newRow("new wine entry") << true;
+}
+
+// Places kept as free texts: a location typed and Enter add it to the wine's places, as the
+// button beside it does, rather than closing the window (or starting the next wine) without it.
+void TestRecordsByHand::enterInTheLocationAddsIt() {
+    QFETCH(bool, newWine);
+    Cellar c;
+    QVERIFY(c.ok);
+    select_loc = false;
+    addReferenceLists();
+    const QString place = placement::joinPlaces({placement::freeTextLine(mainCellar, "Mur")});
+    indice_tri = addRow(Datamodule1->base_cave, {{"COULEUR", "Rouge"},
+                                                 {"PAYS", "France"},
+                                                 {"REGION", "Bordeaux"},
+                                                 {"APPELLATION", "Pauillac"},
+                                                 {"QUANTITE", 3},
+                                                 {"PLACE", place}});
+    Datamodule1->commitIfIdle();
+    std::unique_ptr<QDialog> window;
+    WinePlacement* p = nullptr;
+    QTabWidget* pages = nullptr;
+    if (newWine) {
+        auto* form = new TForm_new;
+        window.reset(form);
+        p = form->place;
+        pages = form->pages.Page_ajout;
+    } else {
+        auto* form = new TForm_zoom;
+        window.reset(form);
+        p = form->place;
+        pages = form->pages.Page_ajout;
+    }
+    QVERIFY(userhand::showWindow(window.get()));
+    QVERIFY(userhand::clickTab(pages, pages->indexOf(p->gest_no_loc)));
+    const QStringList before = linesOf(p->liste_emplacement_range);
+    QVERIFY(userhand::choose(p->liste_cave, mainCellar));
+    QVERIFY(userhand::typeInto(p->emplacement, QStringLiteral("Étagère du haut")));
+    QVERIFY(userhand::press(window.get(), Qt::Key_Return));
+
+    QVERIFY(window->isVisible());
+    QCOMPARE(linesOf(p->liste_emplacement_range),
+             before + QStringList{mainCellar + "|Étagère du haut"});
+    QCOMPARE(p->emplacement->text(), QString());
+    QCOMPARE(rows(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).size(), 1);
+    QCOMPARE(scalar(QStringLiteral("SELECT PLACE FROM VTRO_CAVE")).toString(), place);
 }
 
 QTEST_MAIN(TestRecordsByHand)
