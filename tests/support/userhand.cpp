@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -305,6 +306,37 @@ bool chooseFromPopup(const QString& text) {
         return refuse(QStringLiteral("\"%1\" lies outside the menu").arg(text));
     QTest::mouseClick(menu, Qt::LeftButton, {}, rect.center());
     settle();
+    return true;
+}
+
+bool chooseFromMenuOf(QWidget* button, const QString& text) {
+    QString why;
+    if (!reachable(button, &why))
+        return refuse(why);
+    // The menu runs its own loop inside the click: the choice is made from within it, once the
+    // menu is on screen.
+    bool chosen = false;
+    QTimer watch;
+    watch.setInterval(10);
+    int waited = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu && menu->isVisible()) {
+            watch.stop();
+            chosen = chooseFromPopup(text);
+            if (!chosen)
+                menu->close();
+        } else if (++waited > 500) {
+            watch.stop();
+        }
+    });
+    watch.start();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    watch.stop();
+    settle();
+    if (!chosen)
+        return refuse(QStringLiteral("no choice \"%1\" was made in the menu of %2")
+                          .arg(text, nameOf(button)));
     return true;
 }
 

@@ -55,6 +55,9 @@ bool contextClickRowShowing(QAbstractItemView* view, const QString& text, int co
 // Clicks the entry showing `text` (the '&' marks removed) in the popup menu that is open;
 // false when no menu is open or its entry is missing or disabled.
 bool chooseFromPopup(const QString& text);
+// Clicks a button that opens a menu (the menu stays open until a choice, the button's click
+// does not return before) and clicks the entry showing `text` in it.
+bool chooseFromMenuOf(QWidget* button, const QString& text);
 // Clicks the tick box of a checkable cell.
 bool clickCheckOf(QAbstractItemView* view, const QModelIndex& index);
 
