@@ -189,31 +189,22 @@ void TestMainByHand::aboutBox() {
     QCOMPARE(affiche_propos, false);
 }
 
-// F1 in the main window without the guide's document: the user is told, the guide opens in a
-// window of the program, is read down with Page Down and closed with its button.
+// The guide read down with Page Down and closed with its button. (F1 opening it, in the main
+// window, and Escape closing it are pressed by the main window's and the guide's own tests.)
 void TestMainByHand::guideWindow() {
     TestEnv env;
-    program_path = env.root() + QLatin1Char('/');
-    TMainForm form;
-    int pageDown = -1;
-    env.sink.onExec = [&](QDialog& d) {
-        auto* guide = qobject_cast<GuideWindow*>(&d);
-        if (!guide || !userhand::showWindow(guide))
-            return int(QDialog::Rejected);
-        QScrollBar* bar = guide->page->verticalScrollBar();
-        const int top = bar->value();
-        if (!userhand::click(guide->page->viewport()) || !userhand::press(guide, Qt::Key_PageDown))
-            return int(QDialog::Rejected);
-        pageDown = bar->value() - top;
-        userhand::click(guide->closeButton);
-        return guide->isVisible() ? int(QDialog::Rejected) : guide->result();
-    };
-    QVERIFY(userhand::showWindow(&form));
-    QVERIFY(userhand::press(&form, Qt::Key_F1));
-    QCOMPARE(env.sink.execClasses, QStringList{"GuideWindow"});
-    QCOMPARE(env.sink.warnings.size(), size_t(1));
-    QVERIFY(env.sink.lastWarning().startsWith(QStringLiteral("Fichier non trouvé")));
-    QVERIFY2(pageDown > 0, qPrintable(QString::number(pageDown)));
+    GuideWindow guide;
+    QVERIFY(userhand::showWindow(&guide));
+    QScrollBar* bar = guide.page->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(userhand::click(guide.page->viewport()));
+    QVERIFY(userhand::press(&guide, Qt::Key_PageDown));
+    QVERIFY(userhand::press(&guide, Qt::Key_PageDown));
+    QVERIFY2(bar->value() >= guide.page->viewport()->height(),
+             qPrintable(QString::number(bar->value())));
+    QVERIFY(userhand::click(guide.closeButton));
+    QVERIFY(!guide.isVisible());
+    QCOMPARE(guide.result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(TestMainByHand)

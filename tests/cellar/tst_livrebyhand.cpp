@@ -129,8 +129,9 @@ private slots:
     void clickBelowTheRowsKeepsTheChosenWine();
 };
 
-// Filters chosen with the mouse, a search typed, a title clicked to sort, a wine opened from
-// the button, the Enter key and a double click, and one deleted from the popup menu.
+// Filters chosen with the mouse, a search typed, a wine opened from the button, the Enter key
+// and a double click, and wines deleted from the popup menu. (A title clicked to sort is
+// driven by the mouse in the cellar book's own tests.)
 void TestLivreByHand::cellarBook() {
     Cellar c;
     QVERIFY(c.ok);
@@ -193,16 +194,6 @@ void TestLivreByHand::cellarBook() {
     QCOMPARE(shownUnder(grid, appellation), QStringList{"Chinon"});
     QVERIFY(userhand::typeInto(w.recherche, QString()));
     QCOMPARE(shownUnder(grid, appellation).size(), 4);
-
-    // The region's title: ascending, then descending.
-    const int region = sectionTitled(grid, QStringLiteral("Région"));
-    QVERIFY(region >= 0);
-    QVERIFY(userhand::clickHeaderSection(view->horizontalHeader(), region));
-    QCOMPARE(shownUnder(grid, QStringLiteral("Région")),
-             (QStringList{"Alsace", "Bordeaux", "Loire", "Provence"}));
-    QVERIFY(userhand::clickHeaderSection(view->horizontalHeader(), region));
-    QCOMPARE(shownUnder(grid, QStringLiteral("Région")),
-             (QStringList{"Provence", "Loire", "Bordeaux", "Alsace"}));
 
     // The wine opened is the one clicked, whichever way it is opened.
     QStringList opened;
