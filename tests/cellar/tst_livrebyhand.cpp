@@ -203,7 +203,7 @@ void TestLivreByHand::cellarBook() {
             return int(QDialog::Rejected);
         opened << zoom->fields->liste_appel->currentText();
         if (!userhand::click(zoom->buttons.cancelButton))
-            return int(QDialog::Accepted); // the test then sees a wrong result
+            opened << QStringLiteral("(Annuler could not be clicked)");
         return zoom->result();
     };
     QVERIFY(userhand::clickIndex(view, cellShowing(grid, appellation, "Chinon")));
