@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -115,9 +116,25 @@ DataGrid::DataGrid(QWidget* parent)
             qOverload<>(&QWidget::update));
     connect(view_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { emit rowDoubleClicked(index.row()); });
+    view_->viewport()->installEventFilter(this);
 }
 
 DataGrid::~DataGrid() = default;
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event) {
+    // The windows act on the current row when no row is marked. A click in the empty part below
+    // the rows would unmark every row and leave the current one chosen without a highlight, so
+    // that the next command acted on a wine the user no longer sees chosen: that click does
+    // nothing, and the chosen row stays highlighted.
+    if (watched == view_->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                         event->type() == QEvent::MouseButtonDblClick)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            !view_->indexAt(mouse->position().toPoint()).isValid())
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void DataGrid::setModel(QAbstractItemModel* model) {
     for (const auto& c : std::as_const(modelConnections_))

@@ -106,6 +106,9 @@ public:
     void applySavedLayout(const SavedGridLayout& layout,
                           const std::function<QString(const QString&)>& titleOf);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void titleClicked(int column, const QString& field, int sortState);
     void rowDoubleClicked(int row);

@@ -42,7 +42,12 @@ TForm_new::TForm_new(QWidget* parent) : QDialog(parent) {
     FormCreate();
     // Escape closes as the close box does: the entry is dropped, the widths are not kept.
     styleWindow(
-        this, QSize(760, 460), [this] { LMDShapeButton1Click(); }, [this] { reject(); });
+        this, QSize(760, 460),
+        [this] {
+            if (!place->enterAddsLocation())
+                LMDShapeButton1Click();
+        },
+        [this] { reject(); });
 }
 
 TForm_new::~TForm_new() {

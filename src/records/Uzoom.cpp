@@ -40,7 +40,11 @@ TForm_zoom::TForm_zoom(QWidget* parent) : QDialog(parent) {
     buildControls();
     FormCreate();
     styleWindow(
-        this, QSize(760, 460), [this] { LMDShapeButton1Click(); },
+        this, QSize(760, 460),
+        [this] {
+            if (!place->enterAddsLocation())
+                LMDShapeButton1Click();
+        },
         [this] { LMDShapeButton2Click(); });
 }
 

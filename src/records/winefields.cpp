@@ -314,7 +314,13 @@ void WineFields::build(QWidget* window) {
     remarque->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     connect(liste_coul, &QComboBox::activated, this, &WineFields::Liste_coulChange);
-    connect(liste_pays, &QComboBox::activated, this, &WineFields::liste_paysChange);
+    // The list reports every choice, also of the country it already showed: only a country that
+    // changes takes the appellation away.
+    liste_pays->installEventFilter(this);
+    connect(liste_pays, &QComboBox::activated, this, [this] {
+        if (comboText(liste_pays) != countryBeforeChoice_)
+            liste_paysChange();
+    });
     connect(liste_region, &QComboBox::activated, this, &WineFields::Liste_regionChange);
     connect(liste_appel, &QComboBox::activated, this, &WineFields::Liste_appelChange);
     connect(liste_appel->lineEdit(), &QLineEdit::textEdited, this, &WineFields::Liste_appelChange);
@@ -596,6 +602,11 @@ bool WineFields::eventFilter(QObject* watched, QEvent* event) {
             showDatabaseError(e);
         }
     }
+    // Every choice in the list starts with one of these, while it still shows the country before.
+    if (watched == liste_pays &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress ||
+         event->type() == QEvent::Wheel))
+        countryBeforeChoice_ = comboText(liste_pays);
     if (watched == Prix_achat && event->type() == QEvent::KeyPress)
         return Prix_achatKeyPress(static_cast<QKeyEvent*>(event));
     return QObject::eventFilter(watched, event);

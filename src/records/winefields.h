@@ -174,4 +174,6 @@ private:
     QString loadedPriceText_;
     bool priceLoaded_ = false;
     bool placesFilled_ = false;
+    // The country shown when the user began choosing one.
+    QString countryBeforeChoice_;
 };

@@ -412,6 +412,13 @@ void WinePlacement::BitBtn7Click() {
     calcule_nbbout();
 }
 
+bool WinePlacement::enterAddsLocation() {
+    if (rackMode_ || !emplacement->hasFocus() || emplacement->text().trimmed().isEmpty())
+        return false;
+    BitBtn6Click();
+    return true;
+}
+
 void WinePlacement::liste_emplacement_rangeClick() {
     const int line = liste_emplacement_range->currentLine();
     if (line >= 0)

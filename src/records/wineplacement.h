@@ -56,6 +56,9 @@ public:
     void BitBtn6Click(); // add the typed location
     void BitBtn7Click(); // remove the selected location
     void liste_emplacement_rangeClick();
+    // Enter in the location field, with a location typed, adds it as its button does, rather
+    // than the window's OK leaving it behind; true when that is what Enter did.
+    bool enterAddsLocation();
 
     // The save: frees every rack slot of memo_location, takes the slots of the placed list
     // when `stock` is above 0, and returns the new PLACE text. Rack rows are written through

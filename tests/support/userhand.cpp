@@ -3,13 +3,23 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace userhand {
 
@@ -48,14 +58,17 @@ void settle() {
     QApplication::processEvents();
 }
 
-// Key by key. A letter beyond ASCII ("é", "°") comes as the keyboard sends it: a key press that
-// carries its text.
+// Types the text key by key. A letter beyond ASCII ("é", "ô") is one key of a French keyboard,
+// sent with its text as the keyboard would, where the toolkit's own typing knows ASCII only.
 void typeKeys(QWidget* field, const QString& text) {
     for (const QChar c : text) {
-        if (c.unicode() < 0x80)
+        if (c.unicode() < 0x80) {
             QTest::keyClick(field, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        } else {
+            const auto key = Qt::Key(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, field, key, QString(c), {});
+            QTest::sendKeyEvent(QTest::Release, field, key, QString(c), {});
+        }
     }
 }
 
@@ -90,11 +103,28 @@ bool reachable(const QWidget* widget, QString* why) {
     return reason.isEmpty();
 }
 
+namespace {
+
+// Where a person aims: the box of a check box or a radio button (a wide one reacts only around
+// its box and text), the middle of anything else.
+QPoint aimPoint(QWidget* widget) {
+    const bool check = qobject_cast<QCheckBox*>(widget);
+    if (!check && !qobject_cast<QRadioButton*>(widget))
+        return widget->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    const QRect box = widget->style()->subElementRect(
+        check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, widget);
+    return box.isEmpty() ? widget->rect().center() : box.center();
+}
+
+} // namespace
+
 bool click(QWidget* widget, Qt::KeyboardModifiers modifiers) {
     QString why;
     if (!reachable(widget, &why))
         return refuse(why);
-    QTest::mouseClick(widget, Qt::LeftButton, modifiers, widget->rect().center());
+    QTest::mouseClick(widget, Qt::LeftButton, modifiers, aimPoint(widget));
     settle();
     return true;
 }
@@ -108,6 +138,61 @@ bool doubleClick(QWidget* widget) {
     QTest::mousePress(widget, Qt::LeftButton, {}, at);
     QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
     QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    settle();
+    return true;
+}
+
+bool clickAt(QWidget* widget, const QPoint& at, Qt::MouseButton button) {
+    QString why;
+    if (!reachable(widget, &why))
+        return refuse(why);
+    if (!pointVisible(widget, at))
+        return refuse(QStringLiteral("the point (%1, %2) of %3 is not on screen")
+                          .arg(at.x())
+                          .arg(at.y())
+                          .arg(nameOf(widget)));
+    if (button != Qt::RightButton) {
+        QTest::mouseClick(widget, button, {}, at);
+        settle();
+        return true;
+    }
+    // Through the window: the toolkit then turns the press into the context menu request,
+    // which a click sent to the widget itself never becomes.
+    QWidget* top = widget->window();
+    QWindow* handle = top->windowHandle();
+    if (!handle)
+        return refuse(QStringLiteral("%1 has no window on screen").arg(nameOf(top)));
+    QTest::mouseClick(handle, button, {}, widget->mapTo(top, at));
+    settle();
+    return true;
+}
+
+bool clickLabelText(QLabel* label) {
+    QString why;
+    if (!reachable(label, &why))
+        return refuse(why);
+    const QString shown = Qt::mightBeRichText(label->text())
+                              ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                              : label->text();
+    if (shown.isEmpty())
+        return refuse(QStringLiteral("%1 shows no text").arg(nameOf(label)));
+    const QRect area = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                      -label->margin(), -label->margin());
+    const int width = std::min(area.width(), label->fontMetrics().horizontalAdvance(shown));
+    const Qt::Alignment align =
+        QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    int x = area.left() + width / 2;
+    if (align & Qt::AlignRight)
+        x = area.right() - width / 2;
+    else if (align & Qt::AlignHCenter)
+        x = area.center().x();
+    const int half = label->fontMetrics().height() / 2;
+    int y = area.center().y();
+    if (align & Qt::AlignTop)
+        y = area.top() + half;
+    else if (align & Qt::AlignBottom)
+        y = area.bottom() - half;
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(x, y));
     settle();
     return true;
 }
@@ -187,6 +272,100 @@ bool doubleClickRowShowing(QAbstractItemView* view, const QString& text, int col
     return doubleClickIndex(view, index);
 }
 
+bool contextClickIndex(QAbstractItemView* view, const QModelIndex& index) {
+    QPoint at;
+    if (!indexPoint(view, index, at))
+        return false;
+    return clickAt(view->viewport(), at, Qt::RightButton);
+}
+
+bool contextClickRowShowing(QAbstractItemView* view, const QString& text, int column) {
+    const QModelIndex index = rowShowing(view, text, column);
+    if (!index.isValid())
+        return refuse(QStringLiteral("%1 shows no row \"%2\"").arg(nameOf(view), text));
+    return contextClickIndex(view, index);
+}
+
+bool chooseFromPopup(const QString& text) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible())
+        return refuse(QStringLiteral("no menu is open"));
+    const QString wanted = QString(text).remove(QLatin1Char('&'));
+    QAction* found = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible() && !action->isSeparator() &&
+            QString(action->text()).remove(QLatin1Char('&')) == wanted)
+            found = action;
+    }
+    if (!found)
+        return refuse(QStringLiteral("the menu offers no \"%1\"").arg(text));
+    if (!found->isEnabled())
+        return refuse(QStringLiteral("\"%1\" is disabled in the menu").arg(text));
+    const QRect rect = menu->actionGeometry(found).intersected(menu->rect());
+    if (rect.isEmpty())
+        return refuse(QStringLiteral("\"%1\" lies outside the menu").arg(text));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, rect.center());
+    settle();
+    return true;
+}
+
+bool chooseFromMenuOf(QWidget* button, const QString& text) {
+    QString why;
+    if (!reachable(button, &why))
+        return refuse(why);
+    // The menu runs its own loop inside the click: the choice is made from within it, once the
+    // menu is on screen.
+    bool chosen = false;
+    QTimer watch;
+    watch.setInterval(10);
+    int waited = 0;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu && menu->isVisible()) {
+            watch.stop();
+            chosen = chooseFromPopup(text);
+            if (!chosen)
+                menu->close();
+        } else if (++waited > 500) {
+            watch.stop();
+        }
+    });
+    watch.start();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    watch.stop();
+    settle();
+    if (!chosen)
+        return refuse(QStringLiteral("no choice \"%1\" was made in the menu of %2")
+                          .arg(text, nameOf(button)));
+    return true;
+}
+
+bool clickCheckOf(QAbstractItemView* view, const QModelIndex& index) {
+    QPoint at;
+    if (!indexPoint(view, index, at))
+        return false;
+    if (!(index.flags() & Qt::ItemIsUserCheckable) || !(index.flags() & Qt::ItemIsEnabled))
+        return refuse(QStringLiteral("row %1 of %2 has no tick box to click")
+                          .arg(index.row())
+                          .arg(nameOf(view)));
+    // Where the style draws the box of that cell, as the item delegate places it.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(index);
+    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+    option.checkState = index.data(Qt::CheckStateRole).value<Qt::CheckState>();
+    option.text = index.data(Qt::DisplayRole).toString();
+    option.font = view->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    const QRect box =
+        view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    if (box.isEmpty() || !view->viewport()->rect().contains(box.center()))
+        return refuse(QStringLiteral("the tick box of row %1 is not on screen").arg(index.row()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    settle();
+    return true;
+}
+
 bool clickHeaderSection(QHeaderView* header, int section) {
     QString why;
     if (!reachable(header, &why))
@@ -202,10 +381,42 @@ bool clickHeaderSection(QHeaderView* header, int section) {
     if (b <= a)
         return refuse(QStringLiteral("column %1 lies outside the header's view").arg(section));
     const int mid = (a + b) / 2;
-    const QPoint at = horizontal ? QPoint(mid, header->height() / 2) : QPoint(header->width() / 2, mid);
+    const QPoint at =
+        horizontal ? QPoint(mid, header->height() / 2) : QPoint(header->width() / 2, mid);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     settle();
     return true;
+}
+
+bool drag(QWidget* widget, const QPoint& from, const QPoint& to) {
+    QString why;
+    if (!reachable(widget, &why))
+        return refuse(why);
+    if (!pointVisible(widget, from) || !pointVisible(widget, to))
+        return refuse(QStringLiteral("the drag leaves the visible part of %1").arg(nameOf(widget)));
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    // In steps, as a hand moves: a widget may wait for the drag distance before it follows.
+    constexpr int steps = 4;
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(widget, from + (to - from) * i / steps);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+    settle();
+    return true;
+}
+
+bool dragSectionEdge(QHeaderView* header, int section, int by) {
+    QString why;
+    if (!reachable(header, &why))
+        return refuse(why);
+    if (header->isSectionHidden(section))
+        return refuse(QStringLiteral("column %1 is hidden").arg(section));
+    // Just inside the edge, where the pointer turns into the resize arrows.
+    const int edge = header->sectionViewportPosition(section) + header->sectionSize(section) - 1;
+    const bool horizontal = header->orientation() == Qt::Horizontal;
+    const QPoint from =
+        horizontal ? QPoint(edge, header->height() / 2) : QPoint(header->width() / 2, edge);
+    const QPoint to = horizontal ? from + QPoint(by, 0) : from + QPoint(0, by);
+    return drag(header->viewport(), from, to);
 }
 
 bool clickTab(QTabWidget* tabs, int index) {
@@ -215,7 +426,8 @@ bool clickTab(QTabWidget* tabs, int index) {
     QTabBar* bar = tabs->tabBar();
     if (index < 0 || index >= bar->count() || !bar->isTabVisible(index) ||
         !bar->isTabEnabled(index))
-        return refuse(QStringLiteral("page %1 of %2 cannot be chosen").arg(index).arg(nameOf(tabs)));
+        return refuse(
+            QStringLiteral("page %1 of %2 cannot be chosen").arg(index).arg(nameOf(tabs)));
     const QRect rect = bar->tabRect(index).intersected(bar->rect());
     if (rect.isEmpty())
         return refuse(QStringLiteral("page %1's title is not shown").arg(index));
@@ -279,6 +491,16 @@ bool typeMore(QWidget* field, const QString& text) {
 bool press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
     if (!window)
         return refuse(QStringLiteral("no window"));
+    // Keys go to the window in front: the hand brings it there first, as a person clicks a
+    // window before typing into it (a window that closed over it may have left none in front).
+    QWidget* top = window->window();
+    if (!top->isVisible())
+        return refuse(QStringLiteral("%1 is not on screen").arg(nameOf(top)));
+    if (QApplication::activeWindow() != top) {
+        top->activateWindow();
+        if (!QTest::qWaitForWindowActive(top))
+            return refuse(QStringLiteral("%1 cannot be brought to the front").arg(nameOf(top)));
+    }
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     if (QApplication::focusWidget() && QApplication::focusWidget()->window() == window->window())
         target = QApplication::focusWidget();
@@ -294,7 +516,11 @@ QWidget* buttonShowing(QWidget* window, const QString& text) {
     for (QAbstractButton* b : buttons) {
         if (!b->isVisible() || b->window() != window->window())
             continue;
-        if (QString(b->text()).remove(QLatin1Char('&')) != wanted)
+        // A caption wrapped on two lines reads as one: the break stands for a blank, or follows
+        // a "/".
+        const QString shown = QString(b->text()).remove(QLatin1Char('&'));
+        if (QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')) != wanted &&
+            QString(shown).remove(QLatin1Char('\n')) != wanted)
             continue;
         if (found)
             return nullptr;

@@ -14,7 +14,9 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QMenu;
 class QHeaderView;
+class QLabel;
 class QTabWidget;
 class QWidget;
 
@@ -29,6 +31,12 @@ bool reachable(const QWidget* widget, QString* why = nullptr);
 // Left click (or double click) in the middle of a button, check box or any control.
 bool click(QWidget* widget, Qt::KeyboardModifiers modifiers = {});
 bool doubleClick(QWidget* widget);
+// Click at a point of a control (an empty part of a list, for one). The right button goes
+// through the window, as the window system delivers it, so that it opens a context menu.
+bool clickAt(QWidget* widget, const QPoint& at, Qt::MouseButton button = Qt::LeftButton);
+// Click in the middle of the text a label shows (a link in it, for one), wherever its alignment
+// puts the text.
+bool clickLabelText(QLabel* label);
 
 // Click on a cell of a list, table or tree: scrolls to it the way the user would with the scroll
 // bar, then clicks in the middle of its visual rectangle, in the viewport.
@@ -41,8 +49,25 @@ bool clickRowShowing(QAbstractItemView* view, const QString& text, int column = 
                      Qt::KeyboardModifiers modifiers = {});
 bool doubleClickRowShowing(QAbstractItemView* view, const QString& text, int column = 0);
 
+// Right click on a cell (scrolled to first), as for its context menu.
+bool contextClickIndex(QAbstractItemView* view, const QModelIndex& index);
+bool contextClickRowShowing(QAbstractItemView* view, const QString& text, int column = 0);
+// Clicks the entry showing `text` (the '&' marks removed) in the popup menu that is open;
+// false when no menu is open or its entry is missing or disabled.
+bool chooseFromPopup(const QString& text);
+// Clicks a button that opens a menu (the menu stays open until a choice, the button's click
+// does not return before) and clicks the entry showing `text` in it.
+bool chooseFromMenuOf(QWidget* button, const QString& text);
+// Clicks the tick box of a checkable cell.
+bool clickCheckOf(QAbstractItemView* view, const QModelIndex& index);
+
 // Click on a column title.
 bool clickHeaderSection(QHeaderView* header, int section);
+
+// Press at `from`, move to `to` with the button down, release there (points in the widget).
+bool drag(QWidget* widget, const QPoint& from, const QPoint& to);
+// Drags the right edge of a column title sideways by `by` pixels, as to widen the column.
+bool dragSectionEdge(QHeaderView* header, int section, int by);
 
 // Click on the page title of a tab widget.
 bool clickTab(QTabWidget* tabs, int index);
@@ -58,7 +83,8 @@ bool typeMore(QWidget* field, const QString& text);
 bool press(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 
 // The visible button (push button, tool button, check box, radio) of `window` whose text, with
-// the '&' marks removed, is `text`; nullptr when none or more than one.
+// the '&' marks removed and read across a line break, is `text`; nullptr when none or more than
+// one.
 QWidget* buttonShowing(QWidget* window, const QString& text);
 
 } // namespace userhand
