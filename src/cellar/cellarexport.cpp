@@ -13,6 +13,27 @@ QString placementsText(const QVariant& memo) {
     return text;
 }
 
+// The CSV form: one line per place, "cellar/rack/row-column-level" for a bottle in a rack and
+// "cellar/location" for a free-text place, as the import of other programs' files reads them.
+QString placementsCsv(const QVariant& memo) {
+    QStringList lines;
+    for (const QString& line : placement::splitPlaces(memo.toString())) {
+        const placement::PlaceLine place = placement::readPlaceLine(line);
+        if (place.managed) {
+            lines << QStringLiteral("%1/%2/%3-%4-%5")
+                         .arg(place.cellar, place.rack)
+                         .arg(place.cell.row)
+                         .arg(place.cell.col)
+                         .arg(place.cell.level);
+            continue;
+        }
+        const placement::FreeTextPlace free = placement::readFreeText(line);
+        lines << (free.location.isEmpty() ? free.cellar
+                                          : free.cellar + QLatin1Char('/') + free.location);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 const ExportDescription& cellarExport() {
@@ -54,7 +75,7 @@ const ExportDescription& cellarExport() {
             {QStringLiteral("VOLUME"), ExportRule::Trimmed, QStringLiteral("Format"),
              QStringLiteral("Bottle Format")},
             {QStringLiteral("PLACE"), ExportRule::Custom, QStringLiteral("Rangements"),
-             QStringLiteral("Racks"), false, 0, placementsText},
+             QStringLiteral("Racks"), false, 0, placementsText, placementsCsv},
         }};
     return description;
 }
