@@ -34,13 +34,17 @@ using Synonyms = QList<const char*>;
 
 const QList<Synonyms>& colourNames() {
     static const QList<Synonyms> all{
-        {"Rouge", "Red", "Tinto", "Rosso", "Rot", "Tinta", "Vermelho"},
-        {"Blanc", "White", "Blanco", "Bianco", "Weiss", "Weiß", "Branco"},
-        {"Rosé", "Rose", "Rosado", "Rosato", "Blush"},
+        {"Rouge", "Red", "Tinto", "Rosso", "Rot", "Tinta", "Vermelho", "Red wine", "Vin rouge",
+         "Rotwein", "Vino tinto", "Vino rosso"},
+        {"Blanc", "White", "Blanco", "Bianco", "Weiss", "Weiß", "Branco", "White wine",
+         "Vin blanc", "Weisswein", "Weißwein", "Vino blanco", "Vino bianco"},
+        {"Rosé", "Rose", "Rosado", "Rosato", "Blush", "Rosé wine", "Vin rosé"},
         {"Effervescent", "Sparkling", "Pétillant", "Mousseux", "Espumoso", "Spumante", "Sekt",
-         "Cava", "Champagne", "Crémant", "Bulles"},
-        {"Liquoreux", "Dessert", "Sweet", "Moelleux", "Doux", "Dolce", "Dulce"},
-        {"Muté", "Fortified", "Vin doux naturel", "Porto", "Port", "Sherry", "Xérès", "Jerez"},
+         "Cava", "Champagne", "Crémant", "Bulles", "Sparkling wine", "Vin effervescent"},
+        {"Liquoreux", "Dessert", "Sweet", "Moelleux", "Doux", "Dolce", "Dulce", "Dessert wine",
+         "Sweet wine", "Vin liquoreux"},
+        {"Muté", "Fortified", "Vin doux naturel", "Porto", "Port", "Sherry", "Xérès", "Jerez",
+         "Fortified wine", "Vin muté"},
         {"Orange", "Orange", "Macération", "Skin contact"},
     };
     return all;
@@ -346,7 +350,7 @@ QString mark(const QString& text, RatingScale scale, const ReferenceList& marks)
         fraction = (*n - 10.0) / 10.0;
         break;
     case RatingScale::Hundred:
-        fraction = (*n - 75.0) / 25.0;
+        fraction = (*n - 70.0) / 30.0;
         break;
     case RatingScale::Words:
         break;
