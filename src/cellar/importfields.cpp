@@ -34,6 +34,7 @@ const NamedField loose_names[] = {
     {"nombre", WineField::Quantity},      {"bouteilles", WineField::Quantity},
     {"bottles", WineField::Quantity},     {"stock", WineField::Quantity},
     {"count", WineField::Quantity},       {"nbbouteilles", WineField::Quantity},
+    {"nb", WineField::Quantity},          {"nbre", WineField::Quantity},
     {"proprietaire", WineField::Owner},   {"owner", WineField::Owner},
     {"domaine", WineField::Domain},       {"domain", WineField::Domain},
     {"producteur", WineField::Domain},    {"producer", WineField::Domain},

@@ -135,9 +135,8 @@ int groupOf(const QList<Synonyms>& groups, const QString& loose) {
     return index.value(loose, -1);
 }
 
-// The list's entry, or the group's word in the language in force, or the text as written.
-QString matchNamed(const QString& text, const ReferenceList& list, const QList<Synonyms>& groups,
-                   bool canonicalWhenMissing) {
+// The list's entry, written in any language of its group; otherwise the text as written.
+QString matchNamed(const QString& text, const ReferenceList& list, const QList<Synonyms>& groups) {
     const QString written = text.trimmed();
     if (written.isEmpty())
         return {};
@@ -151,10 +150,7 @@ QString matchNamed(const QString& text, const ReferenceList& list, const QList<S
         if (groupOf(groups, looseName(name)) == group)
             return name;
     }
-    if (!canonicalWhenMissing)
-        return written;
-    const Synonyms& names = groups[group];
-    return QString::fromUtf8(anglais == 1 ? names[1] : names[0]);
+    return written;
 }
 
 const QRegularExpression& sizePattern() {
@@ -261,15 +257,15 @@ QString cellText(const QVariant& cell) {
 }
 
 QString colour(const QString& text, const ReferenceList& colours) {
-    return matchNamed(text, colours, colourNames(), true);
+    return matchNamed(text, colours, colourNames());
 }
 
 QString country(const QString& text, const ReferenceList& countries) {
-    return matchNamed(text, countries, countryNames(), true);
+    return matchNamed(text, countries, countryNames());
 }
 
 QString region(const QString& text, const ReferenceList& regions) {
-    return matchNamed(text, regions, regionNames(), true);
+    return matchNamed(text, regions, regionNames());
 }
 
 std::optional<int> millilitres(const QString& text) {
@@ -350,7 +346,7 @@ QString mark(const QString& text, RatingScale scale, const ReferenceList& marks)
         fraction = (*n - 10.0) / 10.0;
         break;
     case RatingScale::Hundred:
-        fraction = (*n - 70.0) / 30.0;
+        fraction = (*n - 72.0) / 24.0;
         break;
     case RatingScale::Words:
         break;

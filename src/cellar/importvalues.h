@@ -33,11 +33,11 @@ namespace importvalue {
 QString cellText(const QVariant& cell);
 
 // The list's colour for a colour written in any of the usual languages ("Red", "Tinto",
-// "Rosso", "Sparkling"); when the list has none of that kind, the usual word of the language in
-// force ("Effervescent" / "Sparkling"); an unknown word as written.
+// "Rosso", "Sparkling"); when the list has none of that kind, the word as written, which joins
+// the list.
 QString colour(const QString& text, const ReferenceList& colours);
-// Country and region: the list's entry written in any of the usual languages; otherwise the
-// name in the language in force when it is a known one; otherwise as written.
+// Country and region: the list's entry written in any of the usual languages; otherwise as
+// written.
 QString country(const QString& text, const ReferenceList& countries);
 QString region(const QString& text, const ReferenceList& regions);
 

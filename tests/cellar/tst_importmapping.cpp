@@ -112,11 +112,11 @@ void TestImportMapping::listedWords_data() {
     QTest::newRow("colour Rosso -> Red") << "colour" << coloursEn << 1 << "Rosso" << "Red";
     QTest::newRow("colour rosé -> Rose") << "colour" << coloursEn << 1 << "rosé" << "Rose";
     QTest::newRow("colour ROUGE -> Rouge") << "colour" << coloursFr << 0 << "ROUGE" << "Rouge";
-    // No sparkling colour in the list: the word of the language in force, which joins it.
+    // No sparkling colour in the list: the word as written, which joins it.
     QTest::newRow("Sparkling, French cellar") << "colour" << coloursFr << 0 << "Sparkling"
-                                              << "Effervescent";
-    QTest::newRow("Spumante, English cellar") << "colour" << coloursEn << 1 << "Spumante"
                                               << "Sparkling";
+    QTest::newRow("sparkling wine, to the list's own word")
+        << "colour" << QStringList{"Rouge", "Effervescent"} << 0 << "Spumante" << "Effervescent";
     QTest::newRow("unknown colour as written") << "colour" << coloursFr << 0 << " Gris " << "Gris";
 
     const QStringList formatsFr{"Bouteille", "1/2 Bout.", "Magnum", "Db Magnum"};
@@ -136,8 +136,8 @@ void TestImportMapping::listedWords_data() {
     QTest::newRow("USA") << "country" << countriesFr << 0 << "USA" << "Etats-Unis";
     QTest::newRow("Deutschland") << "country" << countriesFr << 0 << "Deutschland"
                                  << "Allemagne";
-    QTest::newRow("Österreich, missing: the French name") << "country" << countriesFr << 0
-                                                          << "Österreich" << "Autriche";
+    QTest::newRow("Österreich, missing: as written") << "country" << countriesFr << 0
+                                                     << "Österreich" << "Österreich";
     const QStringList regionsFr{"Bourgogne", "Rhône", "Pays de Loire", "Toscane"};
     QTest::newRow("Burgundy") << "region" << regionsFr << 0 << "Burgundy" << "Bourgogne";
     QTest::newRow("Rhone Valley") << "region" << regionsFr << 0 << "Rhone Valley" << "Rhône";
