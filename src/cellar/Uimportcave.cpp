@@ -224,6 +224,11 @@ void TForm_importcave::buildControls() {
     split->addWidget(mappingBox);
     split->addWidget(previewBox);
     split->setChildrenCollapsible(false);
+    // The mapping is what the user works on; the preview shows a few lines and the problems.
+    mappingTable->setMinimumHeight(190);
+    problemList->setMaximumHeight(90);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
 
     progressBar = new QProgressBar(this);
     progressBar->setObjectName(QStringLiteral("progressBar"));

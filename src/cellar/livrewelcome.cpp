@@ -30,7 +30,8 @@ QPushButton* wayIn(QWidget* parent, const char* name, const char* icon, const QS
 LivreWelcome::LivreWelcome(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("livreWelcome"));
     setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
+    // As tall as the grid it stands in for, so that the window keeps its size.
+    setMinimumHeight(300);
     title = new QLabel(byLanguage("Votre cave est vide : par où commencer ?",
                                   "Your cellar is empty: where to begin?"),
                        this);
@@ -47,6 +48,8 @@ LivreWelcome::LivreWelcome(QWidget* parent) : QFrame(parent) {
         this);
     text->setObjectName(QStringLiteral("welcomeText"));
     text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    title->setAlignment(Qt::AlignCenter);
 
     newWineButton = wayIn(this, "welcomeNewWine", "new-bottle",
                           byLanguage("Entrer un premier vin", "Add a first wine"),
@@ -82,8 +85,8 @@ LivreWelcome::LivreWelcome(QWidget* parent) : QFrame(parent) {
     buttons->addWidget(racksButton, 1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    layout->addWidget(title, 0, Qt::AlignHCenter);
-    layout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addWidget(title);
+    layout->addWidget(text);
     layout->addSpacing(12);
     layout->addLayout(buttons);
     layout->addStretch(2);
