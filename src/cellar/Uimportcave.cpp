@@ -107,7 +107,7 @@ QString summaryOf(const ImportPlan& plan) {
     QStringList parts;
     parts << byLanguage("%1 vin(s) et %2 bouteille(s) à importer.",
                         "%1 wine(s) and %2 bottle(s) to import.")
-                 .arg(plan.wines.size())
+                 .arg(plan.wineCount)
                  .arg(plan.bottles);
     if (!plan.problems.isEmpty())
         parts << byLanguage("%1 ligne(s) illisible(s), laissée(s) de côté.",
@@ -298,6 +298,7 @@ void TForm_importcave::loadFile(bool keepOptions) {
         WaitCursor busy;
         file_ = readImportFile(path_, options);
     }
+    planCache_.clear();
     filling_ = true;
     fileName->setText(QDir::toNativeSeparators(path_));
     encodingList->setCurrentIndex(
@@ -375,7 +376,9 @@ QList<WineField> TForm_importcave::mapping() const {
 
 void TForm_importcave::showPreview() {
     const QList<WineField> fields = mapping();
-    plan_ = file_.error.isEmpty() ? planImport(file_.source, fields, references_) : ImportPlan{};
+    plan_ = file_.error.isEmpty()
+                ? planImport(file_.source, fields, references_, &planCache_, preview_rows)
+                : ImportPlan{};
 
     // The wine fields in use, in the order of the field list; the remarks when a column goes
     // there; the place once for the rack and the cell.
@@ -410,7 +413,7 @@ void TForm_importcave::showPreview() {
     for (const LineProblem& p : plan_.problems)
         problemList->addItem(byLanguage("Ligne %1 : %2", "Line %1: %2").arg(p.line).arg(p.reason));
     summaryLabel->setText(file_.error.isEmpty() ? summaryOf(plan_) : file_.error);
-    importButton->setEnabled(!busy_ && !plan_.wines.empty());
+    importButton->setEnabled(!busy_ && plan_.wineCount > 0);
 }
 
 void TForm_importcave::refreshUndo() {
@@ -434,7 +437,7 @@ void TForm_importcave::setBusy(bool busy) {
 }
 
 void TForm_importcave::importClick() {
-    if (busy_ || plan_.wines.empty())
+    if (busy_ || plan_.wineCount == 0)
         return;
     TDatamodule1& dm = *Datamodule1;
     const QString name = QFileInfo(path_).fileName();
@@ -455,12 +458,13 @@ void TForm_importcave::importClick() {
         }
         // Planned again on the lists and racks as they are now.
         references_ = loadImportReferences(dm, select_loc);
+        planCache_.clear();
     } catch (const fb::Error& e) {
         showDatabaseError(e);
         return;
     }
     const QList<WineField> fields = mapping();
-    plan_ = planImport(file_.source, fields, references_);
+    plan_ = planImport(file_.source, fields, references_, &planCache_);
     rememberMapping(file_.source.headers, fields);
 
     setBusy(true);
@@ -498,7 +502,9 @@ void TForm_importcave::importClick() {
     }
     try {
         references_ = loadImportReferences(dm, select_loc);
+        planCache_.clear();
     } catch (const fb::Error&) {
+        // The lists stay as they were read; the next import reads them again.
     }
     showPreview();
     refreshUndo();
@@ -535,6 +541,7 @@ void TForm_importcave::undoClick() {
         if (undoLastImport(dm, select_loc) == UndoOutcome::Done)
             changed_ = true;
         references_ = loadImportReferences(dm, select_loc);
+        planCache_.clear();
     } catch (const fb::Error& e) {
         showDatabaseError(e);
     }

@@ -78,6 +78,7 @@ private:
     SourceFile file_;
     ImportReferences references_;
     ImportPlan plan_;
+    PlanCache planCache_;
     bool filling_ = false;
     bool busy_ = false;
     bool cancelled_ = false;

@@ -16,22 +16,25 @@ QString placementsText(const QVariant& memo) {
 // The CSV form: one line per place, "cellar/rack/row-column-level" for a bottle in a rack and
 // "cellar/location" for a free-text place, as the import of other programs' files reads them.
 QString placementsCsv(const QVariant& memo) {
-    QStringList lines;
-    for (const QString& line : placement::splitPlaces(memo.toString())) {
-        const placement::PlaceLine place = placement::readPlaceLine(line);
+    QString text;
+    placement::forEachPlaceLine(memo.toString(), [&text](QStringView line) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        const placement::PlaceLineRef place = placement::readPlaceLineRef(line);
         if (place.managed) {
-            lines << QStringLiteral("%1/%2/%3-%4-%5")
-                         .arg(place.cellar, place.rack)
-                         .arg(place.cell.row)
-                         .arg(place.cell.col)
-                         .arg(place.cell.level);
-            continue;
+            text += place.cellar;
+            text += QLatin1Char('/');
+            text += place.rack;
+            text += QLatin1Char('/') + QString::number(place.cell.row) + QLatin1Char('-') +
+                    QString::number(place.cell.col) + QLatin1Char('-') +
+                    QString::number(place.cell.level);
+            return;
         }
-        const placement::FreeTextPlace free = placement::readFreeText(line);
-        lines << (free.location.isEmpty() ? free.cellar
-                                          : free.cellar + QLatin1Char('/') + free.location);
-    }
-    return lines.join(QLatin1Char('\n'));
+        const placement::FreeTextPlace free = placement::readFreeText(line.toString());
+        text += free.location.isEmpty() ? free.cellar
+                                        : free.cellar + QLatin1Char('/') + free.location;
+    });
+    return text;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <memory>
 
 #include "base/vocabulary.h"
 #include "database/Udata.h"
@@ -63,75 +64,224 @@ QString reasonWithValue(const char* fr, const char* en, const QString& value) {
     return byLanguage(QString::fromUtf8(fr), QString::fromUtf8(en)).arg(value.left(60));
 }
 
+// One column of the file turned into what its field takes, each distinct text read once. The
+// conversion of a column depends only on the column, its field and the lists as they were when
+// the import began, so that a window may keep it while the user maps the other columns.
+struct ConvertedCell {
+    QString text; // the value the wine takes (a list's word, a year, a remark line, ...)
+    importvalue::Reading reading = importvalue::Reading::Empty;
+    int integer = 0;
+    double number = 0;
+    std::optional<QDate> date;
+    QString written; // the cell as the file has it, for the message of an unreadable value
+};
+using ConvertedColumn = std::vector<ConvertedCell>;
+
+ConvertedCell convertCell(const QVariant& cell, WineField field, const QString& header,
+                          const ImportReferences& refs, importvalue::RatingScale scale,
+                          importvalue::DateOrder order) {
+    ConvertedCell out;
+    const QString written = importvalue::cellText(cell);
+    const QString text = written.trimmed();
+    if (text.isEmpty())
+        return out;
+    out.reading = importvalue::Reading::Value;
+    const auto readIt = [&](importvalue::Reading r) {
+        out.reading = r;
+        if (r == importvalue::Reading::Unreadable)
+            out.written = written;
+    };
+    switch (field) {
+    case WineField::None:
+        out.reading = importvalue::Reading::Empty;
+        break;
+    case WineField::AsRemark:
+        out.text = header + QStringLiteral(": ") + text;
+        break;
+    case WineField::Colour: out.text = importvalue::colour(text, refs.colours); break;
+    case WineField::Country: out.text = importvalue::country(text, refs.countries); break;
+    case WineField::Region: out.text = importvalue::region(text, refs.regions); break;
+    case WineField::Format: out.text = importvalue::format(text, refs.formats); break;
+    case WineField::Mark: out.text = importvalue::mark(text, scale, refs.marks); break;
+    case WineField::Appellation: {
+        const QString found = refs.appellations.find(text);
+        out.text = found.isEmpty() ? text : found;
+        break;
+    }
+    case WineField::Domain: {
+        const QString found = refs.domains.find(text);
+        out.text = found.isEmpty() ? text : found;
+        break;
+    }
+    case WineField::Vintage:
+    case WineField::Ready:
+        readIt(importvalue::year(cell, out.text));
+        break;
+    case WineField::Quantity:
+        readIt(importvalue::quantity(cell, out.integer));
+        break;
+    case WineField::Price:
+        readIt(importvalue::price(cell, out.number));
+        if (out.reading == importvalue::Reading::Value && !fb::isStorableFloat(out.number))
+            readIt(importvalue::Reading::Unreadable);
+        break;
+    case WineField::PurchaseDate:
+        out.date = importvalue::date(cell, order);
+        readIt(out.date && fb::isStorableDate(*out.date) ? importvalue::Reading::Value
+                                                          : importvalue::Reading::Unreadable);
+        break;
+    case WineField::Remarks:
+        // Remarks keep their own line breaks and blanks.
+        out.text = written;
+        break;
+    case WineField::Owner:
+    case WineField::Vendor:
+    case WineField::Rack:
+    case WineField::Cell:
+        out.text = text;
+        break;
+    }
+    return out;
+}
+
+std::shared_ptr<const ConvertedColumn> convertColumn(const ImportSource& source, int c,
+                                                     WineField field,
+                                                     const ImportReferences& refs) {
+    auto column = std::make_shared<ConvertedColumn>();
+    column->resize(static_cast<size_t>(source.rows.size()));
+    importvalue::RatingScale scale = importvalue::RatingScale::Words;
+    importvalue::DateOrder order = importvalue::DateOrder::DayFirst;
+    if (field == WineField::Mark || field == WineField::PurchaseDate) {
+        QSet<QString> distinct;
+        for (const QVariantList& row : source.rows)
+            distinct.insert(importvalue::cellText(row.value(c)));
+        const QStringList values(distinct.cbegin(), distinct.cend());
+        if (field == WineField::Mark)
+            scale = importvalue::ratingScale(values);
+        else
+            order = importvalue::dateOrder(values);
+    }
+    const QString header = source.headers.value(c);
+    QHash<QString, qsizetype> seen; // text -> the first row that had it
+    for (qsizetype r = 0; r < source.rows.size(); ++r) {
+        const QVariant cell = source.rows[r].value(c);
+        ConvertedCell& out = (*column)[static_cast<size_t>(r)];
+        if (cell.typeId() == QMetaType::QString) {
+            const QString text = cell.toString();
+            const auto it = seen.constFind(text);
+            if (it != seen.cend()) {
+                out = (*column)[static_cast<size_t>(*it)];
+                continue;
+            }
+            seen.insert(text, r);
+        }
+        out = convertCell(cell, field, header, refs, scale, order);
+    }
+    return column;
+}
+
+} // namespace
+
+struct ImportColumnCache {
+    QHash<QPair<int, int>, std::shared_ptr<const ConvertedColumn>> columns;
+};
+
+PlanCache::PlanCache() : columns_(std::make_unique<ImportColumnCache>()) {}
+PlanCache::~PlanCache() = default;
+void PlanCache::clear() {
+    columns_->columns.clear();
+}
+
+namespace {
+
 // Working state of one planning: the lists as they grow, the cells as they fill.
 class Planner {
 public:
     Planner(const ImportSource& source, const QList<WineField>& fields,
-            const ImportReferences& refs)
-        : source_(source), fields_(fields), refs_(refs), lists_(refs) {
+            const ImportReferences& refs, ImportColumnCache* cache, int keep)
+        : source_(source), fields_(fields), refs_(refs), lists_(refs), keep_(keep) {
         for (const QString& row : refs.appellationRows)
             appellationRows_.insert(row);
         for (qsizetype r = 0; r < refs.racks.size(); ++r) {
             const ImportRack& rack = refs.racks[r];
             maps_.push_back(placement::MapText(rack.map, rack.rows, rack.cols, rack.levels));
+            const auto index = static_cast<int>(r);
+            racksByNames_.insert(looseName(rack.cellar) + QChar(0x1F) + looseName(rack.rack), index);
+            // Two racks of one name in two cellars: the name alone names neither.
+            const QString alone = looseName(rack.rack);
+            racksByName_.insert(alone, racksByName_.contains(alone) ? -1 : index);
         }
         for (qsizetype c = 0; c < fields.size(); ++c) {
             const WineField f = fields[c];
-            if (f != WineField::Mark && f != WineField::PurchaseDate)
+            if (f == WineField::None) {
+                columns_.push_back(nullptr);
                 continue;
-            QStringList values;
-            for (const QVariantList& row : source.rows)
-                values << importvalue::cellText(row.value(c));
-            if (f == WineField::Mark)
-                scale_ = importvalue::ratingScale(values);
-            else
-                dateOrder_ = importvalue::dateOrder(values);
+            }
+            const QPair<int, int> key(static_cast<int>(c), static_cast<int>(f));
+            std::shared_ptr<const ConvertedColumn> column =
+                cache ? cache->columns.value(key) : nullptr;
+            if (!column) {
+                column = convertColumn(source, static_cast<int>(c), f, refs);
+                if (cache)
+                    cache->columns.insert(key, column);
+            }
+            columns_.push_back(column);
         }
     }
 
     ImportPlan run() {
+        plan_.wines.reserve(static_cast<size_t>(keep_ < 0 ? source_.rows.size() : keep_));
         for (qsizetype i = 0; i < source_.rows.size(); ++i)
-            line(source_.rows[i], source_.lines.value(i, static_cast<int>(i) + 1));
+            line(i, source_.lines.value(i, static_cast<int>(i) + 1));
         return std::move(plan_);
     }
 
 private:
     void problem(int line, const QString& reason) { plan_.problems << LineProblem{line, reason}; }
 
-    // The list's word for a value, the value added to the list when it is new.
+    // The list's word for a value (the list as it has grown), the value added to the list when
+    // it is new. `match` finds a word of the list written another way.
     QString listed(ReferenceList& list, ListAddition::List kind, const QString& value,
-                   const PlannedWine& wine) {
+                   const PlannedWine& wine,
+                   QString (*match)(const QString&, const ReferenceList&) = nullptr) {
         if (value.isEmpty())
             return value;
-        const QString found = list.find(value);
-        if (!found.isEmpty())
-            return found;
-        list.add(value);
-        ListAddition a;
-        a.list = kind;
-        a.name = value;
-        a.country = wine.country;
-        plan_.additions << a;
-        return value;
-    }
-
-    QString cached(QHash<QString, QString>& cache, const QString& text,
-                   const std::function<QString(const QString&)>& map) {
-        const auto it = cache.constFind(text);
-        if (it != cache.cend())
+        // Most values repeat: each is looked for in its list once.
+        QHash<QString, QString>& known = knownInList_[static_cast<int>(kind)];
+        const auto it = known.constFind(value);
+        if (it != known.cend())
             return *it;
-        const QString v = map(text);
-        cache.insert(text, v);
-        return v;
+        QString found = list.find(value);
+        if (found.isEmpty() && match) {
+            // A word added by an earlier line may be this one in another language.
+            const QString again = match(value, list);
+            if (!list.find(again).isEmpty())
+                found = list.find(again);
+        }
+        if (found.isEmpty()) {
+            list.add(value);
+            ListAddition a;
+            a.list = kind;
+            a.name = value;
+            a.country = wine.country;
+            plan_.additions << a;
+            found = value;
+        }
+        known.insert(value, found);
+        return found;
     }
 
-    void line(const QVariantList& row, int lineNumber) {
-        PlannedWine wine;
-        wine.line = lineNumber;
-        QStringList remarkLines;
-        QString rackText;
-        QString cellText;
-        bool any = false;
+    std::optional<placement::Cell> cellOf(const QString& text) {
+        const auto it = cellCache_.constFind(text);
+        if (it != cellCache_.cend())
+            return *it;
+        const std::optional<placement::Cell> c = readCell(text);
+        cellCache_.insert(text, c);
+        return c;
+    }
+
+    void line(qsizetype index, int lineNumber) {
+        const QVariantList& row = source_.rows[index];
         const auto columns = static_cast<qsizetype>(fields_.size());
         for (qsizetype c = columns; c < row.size(); ++c) {
             if (!importvalue::cellText(row[c]).trimmed().isEmpty()) {
@@ -143,124 +293,138 @@ private:
                 return;
             }
         }
-        // Values read first; the lists are matched once the line is known to be readable.
-        QString colour, country, region, appellation, format, mark, domain;
-        QVariant vintageCell, readyCell, quantityCell, priceCell, dateCell;
+        PlannedWine wine;
+        wine.line = lineNumber;
+        QStringList remarkLines;
+        QString rackText;
+        QString cellText;
+        const ConvertedCell* vintage = nullptr;
+        const ConvertedCell* ready = nullptr;
+        const ConvertedCell* quantity = nullptr;
+        const ConvertedCell* price = nullptr;
+        const ConvertedCell* bought = nullptr;
+        bool any = false;
+        const auto at = static_cast<size_t>(index);
         for (qsizetype c = 0; c < columns; ++c) {
-            const QVariant cell = row.value(c);
-            const QString text = importvalue::cellText(cell).trimmed();
-            if (text.isEmpty())
+            if (!columns_[static_cast<size_t>(c)])
+                continue; // a column left out says nothing of the wine
+            const ConvertedCell& cell = (*columns_[static_cast<size_t>(c)])[at];
+            if (cell.reading == importvalue::Reading::Empty)
                 continue;
             any = true;
             switch (fields_[c]) {
-            case WineField::None:
-                break;
-            case WineField::AsRemark:
-                remarkLines << source_.headers.value(c) + QStringLiteral(": ") + text;
-                break;
-            case WineField::Colour: colour = text; break;
-            case WineField::Country: country = text; break;
-            case WineField::Region: region = text; break;
-            case WineField::Appellation: appellation = text; break;
-            case WineField::Vintage: vintageCell = cell; break;
-            case WineField::Quantity: quantityCell = cell; break;
-            case WineField::Owner: wine.owner = text; break;
-            case WineField::Domain: domain = text; break;
-            case WineField::PurchaseDate: dateCell = cell; break;
-            case WineField::Price: priceCell = cell; break;
-            case WineField::Vendor: wine.vendor = text; break;
-            case WineField::Format: format = text; break;
-            case WineField::Mark: mark = text; break;
-            case WineField::Ready: readyCell = cell; break;
-            case WineField::Remarks:
-                // Remarks keep their own line breaks (and blanks), as memos store them: CR LF.
-                remarkLines.prepend(importvalue::cellText(cell));
-                break;
-            case WineField::Rack: rackText = importvalue::cellText(cell).trimmed(); break;
-            case WineField::Cell: cellText = importvalue::cellText(cell).trimmed(); break;
+            case WineField::None: break;
+            case WineField::AsRemark: remarkLines << cell.text; break;
+            case WineField::Colour: wine.colour = cell.text; break;
+            case WineField::Country: wine.country = cell.text; break;
+            case WineField::Region: wine.region = cell.text; break;
+            case WineField::Appellation: wine.appellation = cell.text; break;
+            case WineField::Vintage: vintage = &cell; break;
+            case WineField::Quantity: quantity = &cell; break;
+            case WineField::Owner: wine.owner = cell.text; break;
+            case WineField::Domain: wine.domain = cell.text; break;
+            case WineField::PurchaseDate: bought = &cell; break;
+            case WineField::Price: price = &cell; break;
+            case WineField::Vendor: wine.vendor = cell.text; break;
+            case WineField::Format: wine.format = cell.text; break;
+            case WineField::Mark: wine.mark = cell.text; break;
+            case WineField::Ready: ready = &cell; break;
+            case WineField::Remarks: remarkLines.prepend(cell.text); break;
+            case WineField::Rack: rackText = cell.text; break;
+            case WineField::Cell: cellText = cell.text; break;
             }
         }
         if (!any)
             return; // a line with nothing in it names no wine
 
-        if (colour.isEmpty())
+        using importvalue::Reading;
+        const auto unreadable = [](const ConvertedCell* c) {
+            return c && c->reading == Reading::Unreadable;
+        };
+        if (wine.colour.isEmpty())
             return problem(lineNumber, byLanguage(QStringLiteral("pas de couleur"),
                                                   QStringLiteral("no colour")));
-        if (importvalue::year(vintageCell, wine.vintage) == importvalue::Reading::Unreadable)
-            return problem(lineNumber,
-                           reasonWithValue("millésime illisible : « %1 »",
-                                           "vintage cannot be read: \"%1\"",
-                                           importvalue::cellText(vintageCell)));
-        if (importvalue::year(readyCell, wine.ready) == importvalue::Reading::Unreadable)
-            return problem(lineNumber,
-                           reasonWithValue("apogée illisible : « %1 »",
-                                           "ready-to-drink year cannot be read: \"%1\"",
-                                           importvalue::cellText(readyCell)));
-        const importvalue::Reading q = importvalue::quantity(quantityCell, wine.quantity);
-        if (q == importvalue::Reading::Unreadable)
-            return problem(lineNumber,
-                           reasonWithValue("quantité illisible : « %1 »",
-                                           "quantity cannot be read: \"%1\"",
-                                           importvalue::cellText(quantityCell)));
-        if (q == importvalue::Reading::Empty)
-            wine.quantity = 1;
-        else if (wine.quantity == 0)
+        if (unreadable(vintage))
+            return problem(lineNumber, reasonWithValue("millésime illisible : « %1 »",
+                                                       "vintage cannot be read: \"%1\"",
+                                                       vintage->written));
+        if (unreadable(ready))
+            return problem(lineNumber, reasonWithValue("apogée illisible : « %1 »",
+                                                       "ready-to-drink year cannot be read: \"%1\"",
+                                                       ready->written));
+        if (unreadable(quantity))
+            return problem(lineNumber, reasonWithValue("quantité illisible : « %1 »",
+                                                       "quantity cannot be read: \"%1\"",
+                                                       quantity->written));
+        wine.quantity = quantity ? quantity->integer : 1;
+        if (wine.quantity == 0)
             return problem(lineNumber, byLanguage(QStringLiteral("aucune bouteille (quantité 0)"),
                                                   QStringLiteral("no bottle (quantity 0)")));
-        double price = 0;
-        const importvalue::Reading p = importvalue::price(priceCell, price);
-        if (p == importvalue::Reading::Unreadable || (p == importvalue::Reading::Value &&
-                                                      !fb::isStorableFloat(price)))
+        if (unreadable(price))
             return problem(lineNumber, reasonWithValue("prix illisible : « %1 »",
                                                        "price cannot be read: \"%1\"",
-                                                       importvalue::cellText(priceCell)));
-        if (p == importvalue::Reading::Value)
-            wine.price = price;
-        if (dateCell.isValid()) {
-            wine.bought = importvalue::date(dateCell, dateOrder_);
-            if (!wine.bought || !fb::isStorableDate(*wine.bought))
-                return problem(lineNumber,
-                               reasonWithValue("date d'achat illisible : « %1 »",
-                                               "purchase date cannot be read: \"%1\"",
-                                               importvalue::cellText(dateCell)));
+                                                       price->written));
+        if (price)
+            wine.price = price->number;
+        if (unreadable(bought))
+            return problem(lineNumber, reasonWithValue("date d'achat illisible : « %1 »",
+                                                       "purchase date cannot be read: \"%1\"",
+                                                       bought->written));
+        if (bought)
+            wine.bought = bought->date;
+        if (vintage)
+            wine.vintage = vintage->text;
+        if (ready)
+            wine.ready = ready->text;
+
+        // A wine only counted needs no texts built: its pieces are checked as they are.
+        const bool whole = keep_ < 0 || plan_.wineCount < keep_;
+        places(wine, rackText, cellText, remarkLines, whole);
+        QChar badRemark;
+        if (whole) {
+            wine.remarks = remarkLines.join(QStringLiteral("\n"));
+            if (wine.remarks.contains(QLatin1Char('\r')) ||
+                wine.remarks.contains(QLatin1Char('\n'))) {
+                // Memos end their lines with CR LF, whatever the file used.
+                wine.remarks.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                wine.remarks.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+                wine.remarks.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+            }
+            badRemark = fb::firstNonLatin1(wine.remarks);
+        } else {
+            for (const QString& piece : std::as_const(remarkLines)) {
+                if (badRemark.isNull())
+                    badRemark = fb::firstNonLatin1(piece);
+            }
+        }
+        QChar badPlace;
+        for (const QString& piece : {rackText, cellText}) {
+            if (badPlace.isNull())
+                badPlace = fb::firstNonLatin1(piece);
         }
 
-        wine.colour = cached(colourCache_, colour, [this](const QString& t) {
-            return importvalue::colour(t, lists_.colours);
-        });
-        wine.country = cached(countryCache_, country, [this](const QString& t) {
-            return importvalue::country(t, lists_.countries);
-        });
-        wine.region = cached(regionCache_, region, [this](const QString& t) {
-            return importvalue::region(t, lists_.regions);
-        });
-        wine.format = cached(formatCache_, format, [this](const QString& t) {
-            return importvalue::format(t, lists_.formats);
-        });
-        wine.mark = importvalue::mark(mark, scale_, lists_.marks);
-        const QString appellationName = lists_.appellations.find(appellation);
-        wine.appellation = appellationName.isEmpty() ? appellation : appellationName;
-        const QString domainName = lists_.domains.find(domain);
-        wine.domain = domainName.isEmpty() ? domain : domainName;
-
-        places(wine, rackText, cellText, remarkLines);
-        wine.remarks = remarkLines.join(QStringLiteral("\n"));
-        wine.remarks.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        wine.remarks.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        wine.remarks.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-
-        if (const QString bad = storable(wine); !bad.isEmpty()) {
+        if (const QString bad = storable(wine, badRemark, badPlace); !bad.isEmpty()) {
+            // The cells this line took are given back.
+            for (qsizetype k = cellsBefore_; k < plan_.cells.size(); ++k) {
+                const PlacedCell& placed = plan_.cells[k];
+                maps_[static_cast<size_t>(placed.rack)].setState(placed.cell,
+                                                                 placement::CellState::Free);
+            }
+            plan_.placedBottles -= static_cast<int>(plan_.cells.size() - cellsBefore_);
+            plan_.freeTextPlaces -= freeTextThisLine_;
             plan_.cells.resize(cellsBefore_);
             return problem(lineNumber, bad);
         }
         addToLists(wine);
         plan_.bottles += wine.quantity;
-        plan_.wines.push_back(std::move(wine));
+        ++plan_.wineCount;
+        if (whole)
+            plan_.wines.push_back(std::move(wine));
     }
 
     // Whether the database can hold the wine: the texts fit their columns and hold only
     // characters of its character set. Empty when it can, else the reason.
-    QString storable(PlannedWine& wine) {
+    QString storable(const PlannedWine& wine, QChar badRemark, QChar badPlace) const {
         struct Text {
             WineField field;
             const QString* value;
@@ -271,37 +435,47 @@ private:
             {WineField::Region, &wine.region, 50},     {WineField::Appellation, &wine.appellation, 50},
             {WineField::Owner, &wine.owner, 255},      {WineField::Domain, &wine.domain, 255},
             {WineField::Vendor, &wine.vendor, 255},    {WineField::Format, &wine.format, 255},
-            {WineField::Mark, &wine.mark, 255},        {WineField::Remarks, &wine.remarks, 0},
-            {WineField::Rack, nullptr, 0},
+            {WineField::Mark, &wine.mark, 255},
+        };
+        const auto cannotHold = [](WineField field, QChar bad) {
+            return byLanguage(
+                       QStringLiteral("%1 : caractère « %2 » impossible à enregistrer dans la base"),
+                       QStringLiteral("%1: character \"%2\" cannot be stored in the database"))
+                .arg(wineFieldName(field), QString(bad));
         };
         for (const Text& t : texts) {
-            const QString& value = t.value ? *t.value : wine.places.join(QString());
-            if (t.width > 0 && value.size() > t.width)
+            const QString& value = *t.value;
+            if (value.size() > t.width)
                 return byLanguage(QStringLiteral("%1 : texte trop long (%2 caractères au plus)"),
                                   QStringLiteral("%1: text too long (at most %2 characters)"))
                     .arg(wineFieldName(t.field))
                     .arg(t.width);
             const QChar bad = fb::firstNonLatin1(value);
             if (!bad.isNull())
-                return byLanguage(
-                           QStringLiteral("%1 : caractère « %2 » impossible à enregistrer dans "
-                                          "la base"),
-                           QStringLiteral("%1: character \"%2\" cannot be stored in the database"))
-                    .arg(wineFieldName(t.field), QString(bad));
+                return cannotHold(t.field, bad);
         }
+        if (!badRemark.isNull())
+            return cannotHold(WineField::Remarks, badRemark);
+        if (!badPlace.isNull())
+            return cannotHold(WineField::Rack, badPlace);
         return {};
     }
 
-    void addToLists(const PlannedWine& wine) {
-        listed(lists_.colours, ListAddition::List::Colour, wine.colour, wine);
-        listed(lists_.countries, ListAddition::List::Country, wine.country, wine);
-        listed(lists_.regions, ListAddition::List::Region, wine.region, wine);
-        listed(lists_.formats, ListAddition::List::Format, wine.format, wine);
-        listed(lists_.marks, ListAddition::List::Mark, wine.mark, wine);
+    void addToLists(PlannedWine& wine) {
+        using L = ListAddition::List;
+        wine.colour = listed(lists_.colours, L::Colour, wine.colour, wine, importvalue::colour);
+        wine.country =
+            listed(lists_.countries, L::Country, wine.country, wine, importvalue::country);
+        wine.region = listed(lists_.regions, L::Region, wine.region, wine, importvalue::region);
+        wine.format = listed(lists_.formats, L::Format, wine.format, wine, importvalue::format);
+        wine.mark = listed(lists_.marks, L::Mark, wine.mark, wine);
         if (!wine.appellation.isEmpty()) {
-            lists_.appellations.add(wine.appellation);
             const QString key = appellationRow(wine.colour, wine.appellation);
             if (!appellationRows_.contains(key)) {
+                const QString spelled = lists_.appellations.find(wine.appellation);
+                if (!spelled.isEmpty())
+                    wine.appellation = spelled;
+                lists_.appellations.add(wine.appellation);
                 appellationRows_.insert(key);
                 ListAddition a;
                 a.list = ListAddition::List::Appellation;
@@ -312,43 +486,43 @@ private:
                 plan_.additions << a;
             }
         }
-        if (!wine.domain.isEmpty() && lists_.domains.find(wine.domain).isEmpty()) {
-            lists_.domains.add(wine.domain);
-            ListAddition a;
-            a.list = ListAddition::List::Domain;
-            a.name = wine.domain;
-            a.country = wine.country;
-            a.region = wine.region;
-            a.appellation = wine.appellation;
-            a.owner = wine.owner;
-            plan_.additions << a;
+        if (!wine.domain.isEmpty() && !knownDomains_.contains(wine.domain)) {
+            knownDomains_.insert(wine.domain);
+            if (lists_.domains.find(wine.domain).isEmpty()) {
+                lists_.domains.add(wine.domain);
+                ListAddition a;
+                a.list = ListAddition::List::Domain;
+                a.name = wine.domain;
+                a.country = wine.country;
+                a.region = wine.region;
+                a.appellation = wine.appellation;
+                a.owner = wine.owner;
+                plan_.additions << a;
+            }
         }
     }
 
     // The rack, from "cellar/rack" or a rack name alone (when only one rack has it); -1.
-    int findRack(const QString& text) const {
+    int findRack(const QString& text) {
+        const auto known = rackOfText_.constFind(text);
+        if (known != rackOfText_.cend())
+            return *known;
         const qsizetype slash = text.indexOf(QLatin1Char('/'));
-        int found = -1;
-        for (qsizetype r = 0; r < refs_.racks.size(); ++r) {
-            const ImportRack& rack = refs_.racks[r];
-            const bool match =
-                slash >= 0 ? looseName(rack.cellar) == looseName(text.left(slash)) &&
-                                 looseName(rack.rack) == looseName(text.mid(slash + 1))
-                           : looseName(rack.rack) == looseName(text);
-            if (!match)
-                continue;
-            if (found >= 0)
-                return -1; // two racks of that name in two cellars: the cellar must be said
-            found = static_cast<int>(r);
-        }
+        const int found =
+            slash >= 0 ? racksByNames_.value(looseName(text.left(slash)) + QChar(0x1F) +
+                                                 looseName(text.mid(slash + 1)),
+                                             -1)
+                       : racksByName_.value(looseName(text), -1);
+        rackOfText_.insert(text, found);
         return found;
     }
 
     // One place line per rack line of the cell; a place that names a free cell of an existing
     // rack is a bottle in that cell, any other is kept as free text.
     void places(PlannedWine& wine, const QString& rackText, const QString& cellText,
-                QStringList& remarkLines) {
+                QStringList& remarkLines, bool whole) {
         cellsBefore_ = plan_.cells.size();
+        freeTextThisLine_ = 0;
         if (rackText.isEmpty() && cellText.isEmpty())
             return;
         const QStringList racks = rackText.split(QLatin1Char('\n'));
@@ -362,12 +536,12 @@ private:
             // "cellar/rack/3-12-1": the cell written after the rack.
             if (cell.isEmpty()) {
                 const qsizetype slash = rack.lastIndexOf(QLatin1Char('/'));
-                if (slash > 0 && readCell(rack.mid(slash + 1))) {
+                if (slash > 0 && cellOf(rack.mid(slash + 1))) {
                     cell = rack.mid(slash + 1);
                     rack = rack.left(slash);
                 }
             }
-            if (refs_.placesManaged && placeInRack(wine, rack, cell))
+            if (refs_.placesManaged && placeInRack(wine, rack, cell, whole))
                 continue;
             QString cellar = rack;
             QString location = cell;
@@ -384,13 +558,16 @@ private:
                 remarkLines << byLanguage(QStringLiteral("Rangement : "),
                                           QStringLiteral("Place: ")) +
                                    cellar + QLatin1Char('/') + location;
-            wine.places << placement::freeTextLine(cellar, location);
+            if (whole)
+                wine.places << placement::freeTextLine(cellar, location);
             ++plan_.freeTextPlaces;
+            ++freeTextThisLine_;
         }
     }
 
-    bool placeInRack(PlannedWine& wine, const QString& rackText, const QString& cellText) {
-        const std::optional<placement::Cell> cell = readCell(cellText);
+    bool placeInRack(PlannedWine& wine, const QString& rackText, const QString& cellText,
+                     bool whole) {
+        const std::optional<placement::Cell> cell = cellOf(cellText);
         if (!cell)
             return false;
         const int r = findRack(rackText);
@@ -402,7 +579,8 @@ private:
             map.state(*cell) != placement::CellState::Free)
             return false;
         map.setState(*cell, placement::CellState::Bottle);
-        wine.places << placement::placeLine(rack.cellar, rack.rack, *cell);
+        if (whole)
+            wine.places << placement::placeLine(rack.cellar, rack.rack, *cell);
         plan_.cells << PlacedCell{r, *cell};
         ++plan_.placedBottles;
         return true;
@@ -414,10 +592,16 @@ private:
     ImportReferences lists_;
     QSet<QString> appellationRows_;
     std::vector<placement::MapText> maps_;
-    importvalue::RatingScale scale_ = importvalue::RatingScale::Words;
-    importvalue::DateOrder dateOrder_ = importvalue::DateOrder::DayFirst;
-    QHash<QString, QString> colourCache_, countryCache_, regionCache_, formatCache_;
+    std::vector<std::shared_ptr<const ConvertedColumn>> columns_; // null for a column left out
+    QHash<QString, int> racksByNames_; // folded cellar, U+001F, folded rack
+    QHash<QString, int> racksByName_;  // folded rack; -1 when two cellars have one of that name
+    QHash<QString, int> rackOfText_;
+    QHash<QString, std::optional<placement::Cell>> cellCache_;
+    QHash<int, QHash<QString, QString>> knownInList_;
+    QSet<QString> knownDomains_;
+    int keep_ = -1;
     qsizetype cellsBefore_ = 0;
+    int freeTextThisLine_ = 0;
     ImportPlan plan_;
 };
 
@@ -469,8 +653,9 @@ ImportReferences loadImportReferences(TDatamodule1& module, bool placesManaged) 
 }
 
 ImportPlan planImport(const ImportSource& source, const QList<WineField>& fields,
-                      const ImportReferences& references) {
-    return Planner(source, fields, references).run();
+                      const ImportReferences& references, PlanCache* cache, int keep) {
+    return Planner(source, fields, references, cache ? cache->columns_.get() : nullptr, keep)
+        .run();
 }
 
 QString plannedText(const PlannedWine& wine, WineField field) {

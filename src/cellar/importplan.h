@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -84,7 +85,8 @@ struct ListAddition {
 };
 
 struct ImportPlan {
-    std::vector<PlannedWine> wines;
+    int wineCount = 0;               // the wines that will come in
+    std::vector<PlannedWine> wines; // all of them, or the first ones asked for
     QList<LineProblem> problems;
     QList<ListAddition> additions;
     QList<PlacedCell> cells; // the rack cells the wines take, marked when they are written
@@ -93,8 +95,28 @@ struct ImportPlan {
     int freeTextPlaces = 0; // kept as free text
 };
 
+// What each column becomes, kept between plannings of the same file against the same lists: a
+// window that plans again after the user changed one column's field converts only that column.
+// Clear it when the file or the lists change.
+struct ImportColumnCache;
+class PlanCache {
+public:
+    PlanCache();
+    ~PlanCache();
+    void clear();
+
+private:
+    friend ImportPlan planImport(const ImportSource&, const QList<WineField>&,
+                                 const ImportReferences&, PlanCache*, int);
+    std::unique_ptr<ImportColumnCache> columns_;
+};
+
+// With `keep` at 0 or more, only the first `keep` wines are kept whole in `wines` (a preview);
+// the others are checked and counted all the same, so that the problems, the additions and the
+// summary cover the whole file.
 ImportPlan planImport(const ImportSource& source, const QList<WineField>& fields,
-                      const ImportReferences& references);
+                      const ImportReferences& references, PlanCache* cache = nullptr,
+                      int keep = -1);
 
 // The wine's value of a field as the preview shows it.
 QString plannedText(const PlannedWine& wine, WineField field);

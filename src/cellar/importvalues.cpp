@@ -175,8 +175,29 @@ const NamedSize named_sizes[] = {
     {"quart", 187},
 };
 
+// A text of digits with at most one dot, read without more ado: most prices are written so.
+std::optional<double> simpleNumber(const QString& text) {
+    if (text.isEmpty() || text.size() > 15)
+        return std::nullopt;
+    int dots = 0;
+    for (const QChar c : text) {
+        if (c == u'.')
+            ++dots;
+        else if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    if (dots > 1 || text.front() == u'.' || text.back() == u'.')
+        return std::nullopt;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
 std::optional<double> plainNumber(QString text) {
-    text.remove(QRegularExpression(QStringLiteral("[\\s\\x{00A0}\\x{202F}'’]")));
+    if (const auto simple = simpleNumber(text))
+        return simple;
+    static const QRegularExpression blanks(QStringLiteral("[\\s\\x{00A0}\\x{202F}'’]"));
+    text.remove(blanks);
     static const QRegularExpression currency(
         QStringLiteral("^(?:€|\\$|£|¥|CHF|EUR|USD|GBP|CAD|AUD|Fr\\.?)|(?:€|\\$|£|¥|CHF|EUR|USD|"
                        "GBP|CAD|AUD|Fr\\.?)$"),
@@ -389,6 +410,12 @@ std::optional<QDate> date(const QVariant& cell, DateOrder order) {
     const QString text = cell.toString().trimmed();
     if (text.isEmpty())
         return std::nullopt;
+    // "2010-03-15", as this program and most services write a date.
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        const QDate iso = QDate::fromString(text, Qt::ISODate);
+        if (iso.isValid())
+            return iso;
+    }
     const QRegularExpressionMatch m = numericDate().match(text);
     if (m.hasMatch()) {
         const int a = m.captured(1).toInt();
@@ -435,7 +462,15 @@ Reading year(const QVariant& cell, QString& out) {
         return d.isValid() && d.year() >= 1000 ? Reading::Value : Reading::Unreadable;
     }
     const QString text = cell.toString().trimmed();
-    if (text.isEmpty() || isNoYear(looseName(text)))
+    if (text.isEmpty())
+        return Reading::Empty;
+    if (text.size() == 4 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        }) && text[0] != u'0') {
+        out = text;
+        return Reading::Value;
+    }
+    if (isNoYear(looseName(text)))
         return Reading::Empty;
     static const QRegularExpression re(QStringLiteral("^(\\d{4})(?:\\.0+)?(?:\\s*[-/–]\\s*\\d{2,4})?$"));
     const QRegularExpressionMatch m = re.match(text);

@@ -216,9 +216,11 @@ QString csvField(const ExportColumn& column, const QVariant& value) {
 }
 
 QString csvQuoted(QString text) {
-    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-                       (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
+    bool quote = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    for (qsizetype i = 0; i < text.size() && !quote; ++i) {
+        const char16_t c = text[i].unicode();
+        quote = c == u',' || c == u'"' || c == u'\n' || c == u'\r';
+    }
     if (!quote)
         return text;
     text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
@@ -227,6 +229,7 @@ QString csvQuoted(QString text) {
 
 QByteArray exportCsv(const ExportDescription& description, const ExportRows& rows) {
     QString text;
+    text.reserve(static_cast<qsizetype>(rows.size()) * 160);
     QStringList titles;
     for (const ExportColumn& column : description.columns) {
         titles << csvQuoted(byLanguage(column.titleFr, column.titleEn));
