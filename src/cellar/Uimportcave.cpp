@@ -510,6 +510,11 @@ void TForm_importcave::importClick() {
     refreshUndo();
 }
 
+void TForm_importcave::reject() {
+    if (!busy_)
+        QDialog::reject();
+}
+
 void TForm_importcave::cancelClick() {
     cancelled_ = true;
 }

@@ -66,6 +66,10 @@ public:
     QList<WineField> mapping() const;
     const ImportPlan& plan() const { return plan_; }
 
+protected:
+    // The window stays while an import is being written: Stop is the way to end it.
+    void reject() override;
+
 private:
     void buildControls();
     void loadFile(bool keepOptions);

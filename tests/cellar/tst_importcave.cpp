@@ -163,6 +163,7 @@ private slots:
     void roundTripThroughTheCsvExport();
     void badFiles_data();
     void badFiles();
+    void workbookSheetChosenByHand();
     void windowByHand_data();
     void windowByHand();
     void emptyBookSaysHowToBegin_data();
@@ -573,6 +574,45 @@ void TestImportCave::badFiles() {
     QVERIFY(!w.importButton->isEnabled());
     QCOMPARE(w.mappingTable->rowCount(), 0);
     QCOMPARE(count(QStringLiteral("VTRO_CAVE")), 0);
+}
+
+void TestImportCave::workbookSheetChosenByHand() {
+    Cellar c;
+    QVERIFY(c.ok);
+    const QString path = c.env.root() + QStringLiteral("/cave.xlsx");
+    {
+        Workbook book(path);
+        book.addSheet(QStringLiteral("Résumé"));
+        book.writeText(0, 0, QStringLiteral("Ma cave, 2 vins"));
+        book.addSheet(QStringLiteral("Vins"));
+        book.writeTitles(0, {QStringLiteral("Color"), QStringLiteral("Vintage"),
+                             QStringLiteral("Price"), QStringLiteral("Purchased"),
+                             QStringLiteral("Varietal")});
+        book.writeText(1, 0, QStringLiteral("White"));
+        book.writeInteger(1, 1, 2018);
+        book.writeDouble(1, 2, 14.5);
+        book.writeDate(1, 3, QDate(2021, 6, 30));
+        book.writeText(1, 4, QStringLiteral("Chenin"));
+        QVERIFY(book.save());
+    }
+    TForm_importcave w(nullptr, path);
+    QVERIFY(userhand::showWindow(&w));
+    QVERIFY(w.sheetList->isVisible());
+    QVERIFY(!w.separatorList->isVisible());
+    // The first sheet holds no wine: its one column names no field.
+    QCOMPARE(w.mappingTable->rowCount(), 1);
+    QVERIFY(userhand::choose(w.sheetList, QStringLiteral("Vins")));
+    QCOMPARE(w.mappingTable->rowCount(), 5);
+    // "Purchased" and "Varietal" mean nothing to the guess: the date by hand, the grape into
+    // the remarks.
+    QVERIFY(userhand::choose(fieldList(w, 3), QStringLiteral("Date d'achat")));
+    QVERIFY(userhand::choose(fieldList(w, 4), QStringLiteral("(dans les remarques)")));
+    QCOMPARE(w.plan().wineCount, 1);
+    QVERIFY(userhand::click(w.importButton));
+    // The workbook's own number and date, as stored.
+    QCOMPARE(wines(), QStringList{"Blanc||||2018|1|||14.5|2021-06-30||||"});
+    QCOMPARE(column(QStringLiteral("SELECT REMARQUES FROM VTRO_CAVE")),
+             QStringList{"Varietal: Chenin"});
 }
 
 void TestImportCave::windowByHand_data() {
