@@ -18,6 +18,7 @@
 #include "cellar/cellarexport.h"
 #include "cellar/cellarimport.h"
 #include "cellargen.h"
+#include "csvimport.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "download.h"
@@ -69,7 +70,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(
         {QStringLiteral("only"),
          QStringLiteral(
-             "Comma-separated sections to run: query, export, import, livre, stats, "
+             "Comma-separated sections to run: query, export, import, csv, livre, stats, "
              "appellation, pairing, choixv, optimise, refmerge, download, racks, history, "
              "backup, restore, migrate, autobackup, "
              "startup."),
@@ -272,6 +273,8 @@ if (wanted("racks") && benchRacks(module, path, dir.path()) != 0)
     return 1;
 if (const int failed = runMaintenanceBench(dir.path(), wines, wanted))
     return failed;
+if (wanted("csv") && !runCsvBench(path, dir.path(), wines, size))
+    return 1;
 // The histories' last figure adds consumptions up to 100,000: it comes last.
 if (wanted("history") && !runHistoryBench(path, wines))
     return 1;

@@ -92,4 +92,6 @@ void plugWindows(TMainForm& form) {
 
     registerOpener<TForm_zoomcasier>(form, opener::rackView);
     registerOpener<TForm_location>(form, opener::rackManagement);
+    // The empty cellar book offers to restore a backup.
+    registerOpener<TForm_restore>(form, opener::restore);
 }

@@ -17,6 +17,7 @@ inline constexpr const char* purchaseView = "zoomachat";    // TForm_Zoomachat
 inline constexpr const char* consumptionList = "conso";     // TForm_conso
 inline constexpr const char* consumptionView = "zoomconso"; // TForm_zoomconso
 inline constexpr const char* drunkAway = "resto";           // TForm_resto
+inline constexpr const char* restore = "restore";           // TForm_restore
 } // namespace opener
 
 void registerWindowOpener(const QString& name, std::function<void()> open);

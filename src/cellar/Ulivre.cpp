@@ -33,6 +33,8 @@
 #include "livremend.h"
 #include "livreprint.h"
 #include "livresort.h"
+#include "livrewelcome.h"
+#include "Uimportcave.h"
 #include "platform/datagrid.h"
 #include "platform/icons.h"
 #include "platform/pageprint.h"
@@ -67,6 +69,9 @@ const ControlText controlTexts[] = {
     {"Copier1", "Dupliquer", "Duplicate", "Dupliquer le vin", "Duplicate the wine"},
     {"Importer1", "Importer", "Import", "Importer des vins", "Import wines"},
     {"Exporter1", "Exporter", "Export", "Exporter le livre de cave", "Exporter cellar book"},
+    {"importOtherProgram", "Importer d'un autre programme...", "Bring from another program...",
+     "Importer une cave d'un fichier CSV ou d'un classeur",
+     "Bring a cellar from a CSV file or a workbook"},
     {"LMDShapeButton1", "&OK", "&OK", "Retour au menu", "Return to main menu"},
     {"LMDShapeButton2", nullptr, nullptr, "Imprime le livre de cave", "Print cellar book"},
     {"LMDShapeButton3", "&Aide", "&Help", "Aide", "Help"},
@@ -234,6 +239,7 @@ void TForm_livre::buildControls() {
     livrepopup->addSeparator();
     Importer1 = popupItem(livrepopup, "Importer1", "import");
     Exporter1 = popupItem(livrepopup, "Exporter1", "export");
+    importOtherProgram = popupItem(livrepopup, "importOtherProgram", "import");
     QTableView* view = liste_vins->view();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
@@ -266,7 +272,10 @@ void TForm_livre::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(liste_vins, 1);
+    welcome = new LivreWelcome(this);
+    layout->addWidget(welcome, 1);
     layout->addLayout(buttons);
+    followEmptyCellar();
 
     connect(liste_coul, &QComboBox::currentIndexChanged, this, &TForm_livre::Cherch);
     connect(liste_appellation, &QComboBox::currentIndexChanged, this, &TForm_livre::Cherch);
@@ -283,6 +292,7 @@ void TForm_livre::buildControls() {
     connect(Copier1, &QAction::triggered, this, &TForm_livre::Copier1Click);
     connect(Importer1, &QAction::triggered, this, &TForm_livre::Importer1Click);
     connect(Exporter1, &QAction::triggered, this, &TForm_livre::Exporter1Click);
+    connect(importOtherProgram, &QAction::triggered, this, &TForm_livre::importOtherProgramClick);
     wireRecordWindows();
 
     styleWindow(this, designedSize, [this] { LMDShapeButton4Click(); });
@@ -729,6 +739,43 @@ void TForm_livre::Importer1Click() {
         showDatabaseError(e);
     }
     showFirstRow();
+}
+
+void TForm_livre::importOtherProgramClick() {
+    if (openImportWindow(this))
+        afterCellarReplaced();
+}
+
+// After an import or a restore: the book read again, its three lists filled anew.
+void TForm_livre::afterCellarReplaced() {
+    indice_tri = currentKey();
+    afterRecordWindow(false);
+    creating_ = true;
+    try {
+        fillLists();
+    } catch (const fb::Error& e) {
+        showDatabaseError(e);
+    }
+    creating_ = false;
+    Cherch();
+}
+
+// The panel follows the rows the book shows: it is there while the cellar is empty, gone with
+// the first wine.
+void TForm_livre::followEmptyCellar() {
+    const auto update = [this] {
+        const bool empty = LivreWelcome::cellarIsEmpty(model_->rowCount(),
+                                                       Datamodule1->query_livre.filtered());
+        welcome->setVisible(empty);
+        liste_vins->setVisible(!empty);
+    };
+    connect(model_, &QAbstractItemModel::modelReset, welcome, update);
+    connect(model_, &QAbstractItemModel::rowsInserted, welcome, update);
+    connect(model_, &QAbstractItemModel::rowsRemoved, welcome, update);
+    connect(welcome, &LivreWelcome::newWine, this, &TForm_livre::LMDShapeButton5Click);
+    connect(welcome, &LivreWelcome::importCellar, this, &TForm_livre::importOtherProgramClick);
+    connect(welcome, &LivreWelcome::cellarReplaced, this, &TForm_livre::afterCellarReplaced);
+    update();
 }
 
 void TForm_livre::Exporter1Click() {

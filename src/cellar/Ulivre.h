@@ -12,6 +12,7 @@
 #include <QString>
 
 class DataGrid;
+class LivreWelcome;
 class QAction;
 class QButtonGroup;
 class QComboBox;
@@ -46,6 +47,8 @@ public:
     void Copier1Click();
     void Importer1Click();
     void Exporter1Click();
+    // Brings a cellar from another program's file (the import window).
+    void importOtherProgramClick();
     void FormClose();
 
     // ---- controls, as the design names them
@@ -79,6 +82,9 @@ public:
     QAction* Copier1 = nullptr;
     QAction* Importer1 = nullptr;
     QAction* Exporter1 = nullptr;
+    QAction* importOtherProgram = nullptr;
+    // How to begin, in place of the grid while the cellar holds no wine.
+    LivreWelcome* welcome = nullptr;
 
 protected:
     // Every way out (OK, Escape, the title bar) ends here, so the layout is saved once.
@@ -87,6 +93,8 @@ protected:
 
 private:
     void buildControls();
+    void followEmptyCellar();
+    void afterCellarReplaced();
     void setTexts();
     void wireRecordWindows();
     void fillLists();

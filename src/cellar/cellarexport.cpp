@@ -13,6 +13,30 @@ QString placementsText(const QVariant& memo) {
     return text;
 }
 
+// The CSV form: one line per place, "cellar/rack/row-column-level" for a bottle in a rack and
+// "cellar/location" for a free-text place, as the import of other programs' files reads them.
+QString placementsCsv(const QVariant& memo) {
+    QString text;
+    placement::forEachPlaceLine(memo.toString(), [&text](QStringView line) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        const placement::PlaceLineRef place = placement::readPlaceLineRef(line);
+        if (place.managed) {
+            text += place.cellar;
+            text += QLatin1Char('/');
+            text += place.rack;
+            text += QLatin1Char('/') + QString::number(place.cell.row) + QLatin1Char('-') +
+                    QString::number(place.cell.col) + QLatin1Char('-') +
+                    QString::number(place.cell.level);
+            return;
+        }
+        const placement::FreeTextPlace free = placement::readFreeText(line.toString());
+        text += free.location.isEmpty() ? free.cellar
+                                        : free.cellar + QLatin1Char('/') + free.location;
+    });
+    return text;
+}
+
 } // namespace
 
 const ExportDescription& cellarExport() {
@@ -54,7 +78,7 @@ const ExportDescription& cellarExport() {
             {QStringLiteral("VOLUME"), ExportRule::Trimmed, QStringLiteral("Format"),
              QStringLiteral("Bottle Format")},
             {QStringLiteral("PLACE"), ExportRule::Custom, QStringLiteral("Rangements"),
-             QStringLiteral("Racks"), false, 0, placementsText},
+             QStringLiteral("Racks"), false, 0, placementsText, placementsCsv},
         }};
     return description;
 }

@@ -51,7 +51,7 @@ std::optional<ImportRecord> findImport(TDatamodule1& module, const QString& dige
     return found;
 }
 
-void recordImport(TDatamodule1& module, const QString& digest, const ImportRecord& record) {
+int recordImport(TDatamodule1& module, const QString& digest, const ImportRecord& record) {
     // The file's name is only told back to the user: a name the database cannot hold whole is
     // kept as far as it can be.
     QString name = record.fileName.left(255);
@@ -59,7 +59,11 @@ void recordImport(TDatamodule1& module, const QString& digest, const ImportRecor
         if (c.unicode() > 0xFF)
             c = QLatin1Char('?');
     }
-    module.execSql(QStringLiteral("INSERT INTO VTRO_IMPORT (CLE, EMPREINTE, FICHIER, DATE_IMPORT, "
-                                  "LIGNES) VALUES (GEN_ID(GEN_VTRO_IMPORT_ID, 1), ?, ?, ?, ?)"),
-                   {digest, name, record.date, record.lines});
+    fb::Statement st(module.transaction(),
+                     QStringLiteral("INSERT INTO VTRO_IMPORT (CLE, EMPREINTE, FICHIER, DATE_IMPORT, "
+                                    "LIGNES) VALUES (GEN_ID(GEN_VTRO_IMPORT_ID, 1), ?, ?, ?, ?) "
+                                    "RETURNING CLE"));
+    st.bindAll({digest, name, record.date, record.lines});
+    st.execute();
+    return st.value(0).toInt();
 }

@@ -28,5 +28,6 @@ void prepareImportLog(TDatamodule1& module);
 // The last import of a file with that digest, when there was one. Throws fb::Error.
 std::optional<ImportRecord> findImport(TDatamodule1& module, const QString& digest);
 
-// Records an import in the transaction under way (the import's own action). Throws fb::Error.
-void recordImport(TDatamodule1& module, const QString& digest, const ImportRecord& record);
+// Records an import in the transaction under way (the import's own action) and returns the
+// record's key. Throws fb::Error.
+int recordImport(TDatamodule1& module, const QString& digest, const ImportRecord& record);

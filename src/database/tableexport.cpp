@@ -76,8 +76,8 @@ QString replaceQuestion(const QString& name) {
 // A name picked from the list already carries the ending the export appends; "cave.txt"
 // chosen means the file cave.txt, not cave.txt.txt.
 QString withoutExportEnding(const QString& name) {
-    for (const QLatin1String ending :
-         {QLatin1String(".txt"), QLatin1String(".xlsx"), QLatin1String(".xls")}) {
+    for (const QLatin1String ending : {QLatin1String(".txt"), QLatin1String(".xlsx"),
+                                       QLatin1String(".xls"), QLatin1String(".csv")}) {
         if (name.endsWith(ending, Qt::CaseInsensitive) && name.size() > ending.size())
             return name.left(name.size() - ending.size());
     }
@@ -193,6 +193,74 @@ QByteArray exportText(const ExportDescription& description, const ExportRows& ro
     return text.toUtf8();
 }
 
+QString csvField(const ExportColumn& column, const QVariant& value) {
+    QString text;
+    switch (column.rule) {
+    case ExportRule::Integer:
+        text = isEmptyValue(value) ? QString() : QString::number(value.toLongLong());
+        break;
+    case ExportRule::Number:
+        text = isEmptyValue(value) ? QString() : numberText(value.toDouble());
+        break;
+    case ExportRule::Date:
+        text = isEmptyValue(value) ? QString() : value.toDate().toString(Qt::ISODate);
+        break;
+    case ExportRule::Custom:
+        text = column.csvFormat ? column.csvFormat(value) : customText(column, value);
+        break;
+    default:
+        text = isEmptyValue(value) ? QString() : value.toString();
+        break;
+    }
+    return csvQuoted(text);
+}
+
+QString csvQuoted(QString text) {
+    bool quote = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    for (qsizetype i = 0; i < text.size() && !quote; ++i) {
+        const char16_t c = text[i].unicode();
+        quote = c == u',' || c == u'"' || c == u'\n' || c == u'\r';
+    }
+    if (!quote)
+        return text;
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QByteArray exportCsv(const ExportDescription& description, const ExportRows& rows) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(rows.size()) * 160);
+    QStringList titles;
+    for (const ExportColumn& column : description.columns) {
+        titles << csvQuoted(byLanguage(column.titleFr, column.titleEn));
+    }
+    text += titles.join(QLatin1Char(',')) + QLatin1String("\r\n");
+    for (const QVariantList& row : rows) {
+        for (size_t c = 0; c < description.columns.size(); ++c) {
+            if (c > 0)
+                text += QLatin1Char(',');
+            text += csvField(description.columns[c], row.value(static_cast<qsizetype>(c)));
+        }
+        text += QLatin1String("\r\n");
+    }
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+bool export_csv(const ExportDescription& description, const ExportRows& rows, const QString& path,
+                QString& error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    file.write(exportCsv(description, rows));
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool export_texte(const ExportDescription& description, const ExportRows& rows, const QString& path,
                   QString& error) {
     QSaveFile file(path);
@@ -263,8 +331,9 @@ bool exportfile(const ExportDescription& description, const QString& baseName, i
             return true;
         const bool workbook = filterEntry == 2 || filterEntry == 3;
         const bool written =
-            workbook ? export_excel(description, rows, baseName + QStringLiteral(".xlsx"), error)
-                     : export_texte(description, rows, baseName + QStringLiteral(".txt"), error);
+            filterEntry == 4 ? export_csv(description, rows, baseName + QStringLiteral(".csv"), error)
+            : workbook ? export_excel(description, rows, baseName + QStringLiteral(".xlsx"), error)
+                       : export_texte(description, rows, baseName + QStringLiteral(".txt"), error);
         if (written)
             return true;
     } catch (const fb::Error& e) {
@@ -290,8 +359,9 @@ void exportTable(QWidget* parent, const ExportDescription& description, QString&
 
     // A "yes" lets the new file replace the old one once it is complete; the old one stays
     // until then, and stays for good when there is nothing to write.
-    if (choice.filterIndex == 1) {
-        const QString text = base + QStringLiteral(".txt");
+    if (choice.filterIndex == 1 || choice.filterIndex == 4) {
+        const QString text =
+            base + (choice.filterIndex == 1 ? QStringLiteral(".txt") : QStringLiteral(".csv"));
         if (QFileInfo::exists(text) && confirm(replaceQuestion(text)) != confirm_yes)
             return;
     } else {
@@ -312,6 +382,8 @@ void exportTable(QWidget* parent, const ExportDescription& description, QString&
 
 QStringList exportFilters() {
     return filterList(
-        byLanguage(QStringLiteral("Fichier Texte|*.txt|Fichier Excel|*.xls;*.xlsx|Tous|*.*"),
-                   QStringLiteral("Text Files|*.txt|Excel Files|*.xls;*.xlsx|All|*.*")));
+        byLanguage(QStringLiteral("Fichier Texte|*.txt|Fichier Excel|*.xls;*.xlsx|Tous|*.*|"
+                                  "CSV (UTF-8)|*.csv"),
+                   QStringLiteral("Text Files|*.txt|Excel Files|*.xls;*.xlsx|All|*.*|"
+                                  "CSV (UTF-8)|*.csv")));
 }

@@ -49,6 +49,8 @@ struct ExportColumn {
     bool semicolon = true; // the text field is followed by ";"
     double width = 0;      // workbook column width; 0 for the usual width of its rule
     std::function<QString(const QVariant&)> format = {}; // the Custom rule's formatter
+    // The Custom rule's text in the CSV form, when it differs from the text form.
+    std::function<QString(const QVariant&)> csvFormat = {};
 };
 
 struct ExportDescription {
@@ -84,14 +86,27 @@ QString exportCellText(const ExportColumn& column, const QVariant& value);
 // The bytes of the text file.
 QByteArray exportText(const ExportDescription& description, const ExportRows& rows);
 
+// The bytes of the CSV form, for other programs to read: UTF-8 with a byte-order mark, a header
+// row of the titles in the language in force, fields quoted as RFC 4180 says when they hold a
+// comma, a quote, a line break or surrounding blanks, lines ended by CR LF. Texts are written as
+// stored (line breaks of memos included), numbers with a dot, dates as ISO 8601 ("2010-03-15"),
+// an empty value as an empty field.
+QByteArray exportCsv(const ExportDescription& description, const ExportRows& rows);
+QString csvField(const ExportColumn& column, const QVariant& value);
+// The text as a CSV field: quoted (its quotes doubled) when it must be.
+QString csvQuoted(QString text);
+
 // Write `path` (which keeps its name as given), replacing a file of that name once the new one
 // is complete. False with the system's reason in `error` when it cannot be written.
 bool export_texte(const ExportDescription& description, const ExportRows& rows, const QString& path,
                   QString& error);
 bool export_excel(const ExportDescription& description, const ExportRows& rows, const QString& path,
                   QString& error);
+bool export_csv(const ExportDescription& description, const ExportRows& rows, const QString& path,
+                QString& error);
 
-// Writes the table under `baseName` + ".txt" (filter entry 1) or + ".xlsx" (entries 2 and 3),
+// Writes the table under `baseName` + ".txt" (filter entry 1), + ".xlsx" (entries 2 and 3) or
+// + ".csv" (entry 4),
 // with the busy cursor. An empty table writes nothing and says nothing; a failure is shown.
 // True unless something failed.
 bool exportfile(const ExportDescription& description, const QString& baseName, int filterEntry);
@@ -100,5 +115,6 @@ bool exportfile(const ExportDescription& description, const QString& baseName, i
 // `lastName`, which then keeps the name chosen), the replace questions, then exportfile.
 void exportTable(QWidget* parent, const ExportDescription& description, QString& lastName);
 
-// The filter entries of the export dialogs, in the language in force: text, workbook, all.
+// The filter entries of the export dialogs, in the language in force: text, workbook, all, and
+// the CSV form last so that the first three keep their numbers.
 QStringList exportFilters();

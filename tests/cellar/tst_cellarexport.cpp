@@ -268,7 +268,8 @@ void TestCellarExport::exportFlow() {
 
     QCOMPARE(fx.chooser.title, QStringLiteral("Export de la cave dans un fichier"));
     QCOMPARE(fx.chooser.filters,
-             (QStringList{"Fichier Texte (*.txt)", "Fichier Excel (*.xls *.xlsx)", "Tous (*)"}));
+             (QStringList{"Fichier Texte (*.txt)", "Fichier Excel (*.xls *.xlsx)", "Tous (*)",
+                          "CSV (UTF-8) (*.csv)"}));
     QCOMPARE(fx.chooser.initialName, QStringLiteral("export"));
     QCOMPARE(lastName, fx.file(QStringLiteral("export")));
     QStringList questions;

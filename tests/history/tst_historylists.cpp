@@ -22,6 +22,7 @@
 #include "history/Uachat.h"
 #include "history/Uconso.h"
 #include "history/Uinvite.h"
+#include "platform/delimitedtext.h"
 #include "history/Uzoomachat.h"
 #include "history/Uzoomconso.h"
 #include "history/historyexport.h"
@@ -687,6 +688,8 @@ void TestHistoryLists::exportsReadBack() {
         w.Exporter1Click();
         chooser.filter = 2;
         w.Exporter1Click();
+        chooser.filter = 4; // "CSV (UTF-8)"
+        w.Exporter1Click();
     }
     chooser.path = QDir(h.env.root()).filePath(QStringLiteral("achat"));
     chooser.filter = 1;
@@ -707,6 +710,21 @@ void TestHistoryLists::exportsReadBack() {
         (QStringList{"Rouge", "", "", "Margaux", "", "Château. Palmer", "",
                      "Achat.sur place.au domaine.", "2", "19.99", "3/1/2020", "Cave.iste du port",
                      "Bon", "", "1/8/2022", "Paul.Marie", "Superbe.vraiment.avec le gigot."}));
+
+    // The CSV form: titles first, texts as stored (";" and line breaks kept, quoted), ISO dates.
+    QFile csv(QDir(h.env.root()).filePath(QStringLiteral("conso.csv")));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray csvBytes = csv.readAll();
+    QVERIFY(csvBytes.startsWith("\xEF\xBB\xBF"));
+    const delimited::Table csvTable =
+        delimited::parse(QString::fromUtf8(csvBytes.mid(3)), QLatin1Char(','));
+    QCOMPARE(csvTable.records.size(), 2);
+    QCOMPARE(csvTable.records[0].mid(0, 3), (QStringList{"Couleur", "Pays", "Région"}));
+    QCOMPARE(csvTable.records[1],
+             (QStringList{"Rouge", "", "", "Margaux", "", "Château; Palmer", "",
+                          "Achat;sur place\r\nau domaine", "2", "19.99", "2020-03-01",
+                          "Cave;iste\r\ndu port", "Bon", "", "2022-01-08", "Paul;Marie",
+                          "Superbe;vraiment\r\navec le gigot"}));
 
     QFile achat(QDir(h.env.root()).filePath(QStringLiteral("achat.txt")));
     QVERIFY(achat.open(QIODevice::ReadOnly));

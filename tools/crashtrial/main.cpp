@@ -11,6 +11,11 @@
 //                             SEED), then checks that no stored price is beyond what a price can
 //                             be and no date outside the years 1 to 9999, and that the totals of
 //                             the cellar still add up. Meant to run under the sanitizers.
+//   csvfuzz ROOT SEED FILES   the same for the import of other programs' files: FILES files of
+//                             CSV bytes broken at random (quotes left open, separators and line
+//                             ends anywhere, bytes of other encodings, NULs, byte-order marks),
+//                             each read, mapped, planned and written when it can be read; then
+//                             the same checks of the stored values.
 // Each line it prints is one fact: "saved N", "ok ...", or "FAULT ...".
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +33,8 @@
 #include "app/Uoption.h"
 #include "base/Uglobale.h"
 #include "cellar/cellarimport.h"
+#include "cellar/importrun.h"
+#include "cellar/importsource.h"
 #include "database/Udata.h"
 #include "database/database.h"
 #include "platform/registry.h"
@@ -276,13 +283,136 @@ int fuzz(const QString& root, quint32 seed, int files) {
     return faults == 0 ? 0 : 1;
 }
 
+// A valid CSV of wines, then broken at random places in random ways.
+QByteArray brokenCsv(QRandomGenerator& random) {
+    const QList<QByteArray> headers{"Color,Country,Region,Appellation,Vintage,Quantity,Price,"
+                                    "Size,Rating,PurchaseDate,Location,Bin,Notes",
+                                    "Couleur;Pays;Région;Millésime;Qté;Prix;Format;Note;Casier;Case",
+                                    "Wine type\tCountry\tVintage\tYour rating\tUser cellar count"};
+    const QList<QByteArray> cells{"Red",     "Rouge",  "Tinto",   "\"Bordeaux, rive\"", "2015",
+                                  "NV",      "6",      "0",       "-1",  "12,50",  "1e309",
+                                  "750ml",   "1.5L",   "Magnum",  "92",  "4.5",    "17/20",
+                                  "3/15/2019", "31/02/2010", "2010-04-03", "Casier A", "B2",
+                                  "\"a\"\"b\"",  "\"multi\nline\"", "\xE9t\xE9", "\xC3\xA9t\xC3\xA9",
+                                  ""};
+    const char separator = ",;\t"[random.bounded(3)];
+    // One encoding per file, as programs write them (a file of two is refused whole).
+    const bool utf8 = random.bounded(2) == 0;
+    QByteArray text = headers.at(int(random.bounded(headers.size())));
+    const int lines = 1 + int(random.bounded(200));
+    for (int l = 0; l < lines; ++l) {
+        text += random.bounded(4) == 0 ? "\n" : "\r\n";
+        const int count = int(random.bounded(16));
+        for (int c = 0; c < count; ++c) {
+            if (c > 0)
+                text += separator;
+            QByteArray cell = cells.at(int(random.bounded(cells.size())));
+            if (cell == "\xE9t\xE9" && utf8)
+                cell = "\xC3\xA9t\xC3\xA9";
+            else if (cell == "\xC3\xA9t\xC3\xA9" && !utf8)
+                cell = "\xE9t\xE9";
+            text += cell;
+        }
+    }
+    // Damage: bytes flipped, a piece cut out, a byte-order mark or a NUL put somewhere.
+    const int damage = int(random.bounded(4));
+    for (int d = 0; d < damage && !text.isEmpty(); ++d) {
+        const int at = int(random.bounded(text.size()));
+        switch (random.bounded(6)) {
+        case 0:
+            text[at] = char(random.bounded(256));
+            break;
+        case 1:
+            text.remove(at, int(random.bounded(40)));
+            break;
+        case 2:
+            text.insert(at, '"');
+            break;
+        case 3:
+            text.prepend(random.bounded(2) ? QByteArray("\xEF\xBB\xBF") : QByteArray("\xFF\xFE"));
+            break;
+        case 4:
+            text.insert(at, '\0');
+            break;
+        default:
+            text.truncate(at);
+            break;
+        }
+    }
+    return text;
+}
+
+int csvFuzz(const QString& root, quint32 seed, int files) {
+    QRandomGenerator random(seed);
+    TDatamodule1& dm = *Datamodule1;
+    int records = 0;
+    int refused = 0;
+    int written = 0;
+    int faults = 0;
+    for (int f = 0; f < files; ++f) {
+        const QByteArray bytes = brokenCsv(random);
+        const QString path = QDir(root).filePath(QStringLiteral("fuzz%1.csv").arg(f));
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return 2;
+        out.close();
+        const SourceFile file = readImportFile(path);
+        if (!file.error.isEmpty()) {
+            ++refused;
+            continue;
+        }
+        records += int(file.source.rows.size());
+        const QList<WineField> fields = guessColumns(file.source.headers).fields;
+        const ImportReferences refs = loadImportReferences(dm, true);
+        const ImportPlan plan = planImport(file.source, fields, refs);
+        if (plan.wineCount + plan.problems.size() > file.source.rows.size()) {
+            ++faults;
+            say(QStringLiteral("FAULT file %1: more wines and problems than lines").arg(f));
+        }
+        const ImportRunResult result =
+            runImport(dm, plan, refs, QStringLiteral("fuzz.csv"), file.digest);
+        if (result.outcome == ImportRunResult::Outcome::Failed) {
+            ++faults;
+            say(QStringLiteral("FAULT file %1: the engine refused a planned wine: %2")
+                    .arg(f)
+                    .arg(result.error));
+        } else {
+            written += result.wines;
+        }
+    }
+    const auto count = [&dm](const char* where) {
+        return dm
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM VTRO_CAVE WHERE ") +
+                    QString::fromLatin1(where))
+            .toInt();
+    };
+    const int badPrices = count(
+        "PRIX_ACHAT > 3.4028235e38 OR PRIX_ACHAT < -3.4028235e38 OR PRIX_ACHAT <> PRIX_ACHAT");
+    const int badDates = count("DATE_ACHAT < DATE '0001-01-01' OR DATE_ACHAT > DATE '9999-12-31'");
+    const int badQuantities = count("QUANTITE IS NULL OR QUANTITE < 1");
+    dm.commitIfIdle();
+    say(QStringLiteral("ok csvfuzz files=%1 refused=%2 records=%3 wines=%4")
+            .arg(files)
+            .arg(refused)
+            .arg(records)
+            .arg(written));
+    if (badPrices + badDates + badQuantities > 0) {
+        ++faults;
+        say(QStringLiteral("FAULT %1 price(s), %2 date(s), %3 quantity(ies) out of range")
+                .arg(badPrices)
+                .arg(badDates)
+                .arg(badQuantities));
+    }
+    return faults == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: crashtrial prepare|save|settings|import|check|fuzz ROOT ...\n");
+        std::fprintf(stderr, "usage: crashtrial prepare|save|settings|import|check|fuzz|csvfuzz ROOT ...\n");
         return 2;
     }
     const QString mode = args.at(0);
@@ -305,6 +435,8 @@ int main(int argc, char* argv[]) {
         return settings();
     if (mode == QLatin1String("fuzz") && args.size() == 4)
         return fuzz(root, args.at(2).toUInt(), args.at(3).toInt());
+    if (mode == QLatin1String("csvfuzz") && args.size() == 4)
+        return csvFuzz(root, args.at(2).toUInt(), args.at(3).toInt());
     if (mode == QLatin1String("import") && args.size() == 3) {
         const ImportSummary summary = importfile(args.at(2));
         say(QStringLiteral("imported %1").arg(summary.accepted));
