@@ -11,6 +11,11 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QChartView>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QScreen>
 #include <QTreeView>
 #include <cmath>
 
@@ -22,6 +27,8 @@
 #include "stats/Ustat.h"
 #include "stats/statmodel.h"
 #include "testcellar.h"
+#include "testscreens.h"
+#include "userhand.h"
 
 namespace {
 
@@ -48,6 +55,44 @@ void exampleCellar() {
     addWine(wine("Blanc", "Alsace", 1, 5.5));
 }
 
+// A cellar with names as long as real ones and figures in the thousands.
+void namedCellar() {
+    addWine(wine("Rouge", "Languedoc-Roussillon", 48, 23.45));
+    addWine(wine("Rouge", QStringLiteral("Vallée du Rhône"), 36, 31.2));
+    addWine(wine("Effervescent", "Champagne", 24, 54.9));
+    addWine(wine("Blanc", "Vallée de la Loire", 60, 12.75));
+    addWine(wine(QStringLiteral("Rosé"), "Provence", 18, 9.6));
+    Datamodule1->execSql("update VTRO_CAVE set PAYS='Afrique du Sud' where QUANTITE=18");
+}
+
+// Every column of the grid lies whole inside its viewport, its names, figures and footer total
+// unshortened; an empty text when so, else what is cut.
+QString cutColumns(const TForm_stat& form) {
+    const QTreeView* view = form.liste_stat;
+    const QHeaderView* header = view->header();
+    QFont bold = view->font();
+    bold.setBold(true);
+    QStringList cut;
+    for (int c = 0; c < StatModel::columnCountValue; ++c) {
+        const int from = header->sectionViewportPosition(c);
+        const int size = header->sectionSize(c);
+        const int contents = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c);
+        const int total = QFontMetrics(bold).horizontalAdvance(form.footerText(c)) + 6;
+        if (from < 0 || from + size > view->viewport()->width())
+            cut << QStringLiteral("column %1 at %2+%3 outside %4")
+                       .arg(c)
+                       .arg(from)
+                       .arg(size)
+                       .arg(view->viewport()->width());
+        else if (contents > size || total > size)
+            cut << QStringLiteral("column %1 of %2 for %3").arg(c).arg(size).arg(
+                       std::max(contents, total));
+    }
+    if (view->horizontalScrollBar()->isVisible())
+        cut << QStringLiteral("a horizontal scroll bar");
+    return cut.join(QStringLiteral("; "));
+}
+
 QStringList sliceSummary(const TForm_stat& form) {
     QStringList out;
     for (const PieSlice& s : form.slices())
@@ -68,6 +113,8 @@ private slots:
     void printedFigures();
     void savedWidths_data();
     void savedWidths();
+    void columnsWholeAtOpening_data();
+    void columnsWholeAtOpening();
 };
 
 void TestStat::exampleCellarByColour() {
@@ -169,10 +216,10 @@ void TestStat::everyAxisAgreesWithTheDatabase() {
 }
 
 void TestStat::pieLeavesOutEmptyValues() {
-    const QList<StatGroup> groups{{"Rouge", false, {}, 2, 12, 0},
-                                  {"Blanc", false, {}, 1, 0, 0},
-                                  {"Rosé", false, {}, 1, -3, 0},
-                                  {"", true, {}, 1, 3, 0}};
+    const QList<StatGroup> groups{{"Rouge", false, {}, 2, 12, 0, },
+                                  {"Blanc", false, {}, 1, 0, 0, },
+                                  {"Rosé", false, {}, 1, -3, 0, },
+                                  {"", true, {}, 1, 3, 0, }};
     QList<PieSlice> slices = pieSlices(groups, 1, "Autre");
     QCOMPARE(slices.size(), 2);
     QCOMPARE(slices[1].label, QString());
@@ -181,7 +228,7 @@ void TestStat::pieLeavesOutEmptyValues() {
     QVERIFY(slices[1].gathered);
     QCOMPARE(slices[1].bottles, 3.0);
     // A cellar of no bottles divides nothing by zero.
-    QCOMPARE(pieSlices({{"Rouge", false, {}, 1, 0, 0}}, 5, "Autre").size(), 0);
+    QCOMPARE(pieSlices({{"Rouge", false, {}, 1, 0, 0, }}, 5, "Autre").size(), 0);
     QCOMPARE(sliceText(0, 0, true), QStringLiteral("0 %"));
     QCOMPARE(sliceText(1234, 0, false), QLocale().toString(1234));
 }
@@ -270,5 +317,38 @@ void TestStat::savedWidths() {
     QCOMPARE(again.liste_stat->columnWidth(0), 222);
 }
 
-QTEST_MAIN(TestStat)
+void TestStat::columnsWholeAtOpening_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("scaled");
+    QTest::newRow("French, sized to its contents") << 0 << false;
+    QTest::newRow("French, scaled to the screen") << 0 << true;
+    QTest::newRow("English, sized to its contents") << 1 << false;
+    QTest::newRow("English, scaled to the screen") << 1 << true;
+}
+
+// On a 1024x768 screen the window opens showing every column whole, with the size it gives
+// itself, and keeps them whole when the user chooses another axis.
+void TestStat::columnsWholeAtOpening() {
+    QFETCH(int, language);
+    QFETCH(bool, scaled);
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    namedCellar();
+    anglais = language;
+    scale_ecran = scaled;
+    TForm_stat form;
+    QVERIFY(userhand::showWindow(&form));
+    QCOMPARE(form.screen()->geometry().size(), smallScreenSize);
+    QVERIFY(form.screen()->availableGeometry().contains(form.frameGeometry()));
+    QCOMPARE(cutColumns(form), QString());
+    for (const int axis : {int(statRegion), int(statCountry)}) {
+        QVERIFY(userhand::click(form.select_typeItems->button(axis)));
+        QCOMPARE(form.axis(), axis);
+        QCOMPARE(cutColumns(form), QString());
+    }
+}
+
+int main(int argc, char** argv) {
+    return runOnSmallScreen<TestStat>(argc, argv);
+}
 #include "tst_stat.moc"
