@@ -163,6 +163,8 @@ private slots:
     void guests();
     void printing_data();
     void printing();
+    void printedValueOfAnyPrice_data();
+    void printedValueOfAnyPrice();
     void exportsReadBack();
     void captionsFollowLanguage_data();
     void captionsFollowLanguage();
@@ -648,6 +650,38 @@ void TestHistoryLists::printing() {
     QVERIFY2(!text.isEmpty(), "no PDF was written");
     for (const QString& piece : expected)
         QVERIFY2(text.contains(piece), qPrintable(piece + QStringLiteral(" not in: ") + text));
+}
+
+void TestHistoryLists::printedValueOfAnyPrice_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<double>("price");
+    QTest::newRow("purchases, 1e17") << "achat" << 1e17;
+    QTest::newRow("consumptions, the largest a price holds") << "conso" << 3.4e38;
+}
+
+// The printed value adds up prices of any size a price holds, as the database does.
+void TestHistoryLists::printedValueOfAnyPrice() {
+    QFETCH(QString, list);
+    QFETCH(double, price);
+    History h;
+    QVERIFY(h.ok);
+    const bool purchases = list == QLatin1String("achat");
+    for (const auto& [quantity, unit] : {std::pair{6, 19.99}, std::pair{2, price}}) {
+        const QVariantMap row{{"COULEUR", "Rouge"}, {"QUANTITE", quantity}, {"PRIX_ACHAT", unit}};
+        purchases ? purchase(row) : consumption(row);
+    }
+    const double value = scalar(QStringLiteral("select sum(cast(PRIX_ACHAT as double precision)"
+                                               "*QUANTITE) from %1")
+                                    .arg(purchases ? "VTRO_PURCHASE" : "VTRO_CONSUME"))
+                             .toDouble();
+    std::unique_ptr<HistoryList> w = openList(list);
+    const Report report = w->description().report(w->query());
+    QCOMPARE(report.summary.size(), 2);
+    static const QRegularExpression number(QStringLiteral(R"(\] ([-0-9,]+\.\d\d) )"));
+    const QRegularExpressionMatch printed = number.match(report.summary[1]);
+    QVERIFY2(printed.hasMatch(), qPrintable(report.summary[1]));
+    QVERIFY2(qFuzzyCompare(QLocale().toDouble(printed.captured(1)), value),
+             qPrintable(report.summary[1] + QStringLiteral(" for ") + QString::number(value)));
 }
 
 // The text files are read back by splitting each line on ";", as a spreadsheet or the import

@@ -115,6 +115,8 @@ private slots:
     void savedWidths();
     void columnsWholeAtOpening_data();
     void columnsWholeAtOpening();
+    void pricesOfAnySize_data();
+    void pricesOfAnySize();
 };
 
 void TestStat::exampleCellarByColour() {
@@ -216,10 +218,10 @@ void TestStat::everyAxisAgreesWithTheDatabase() {
 }
 
 void TestStat::pieLeavesOutEmptyValues() {
-    const QList<StatGroup> groups{{"Rouge", false, {}, 2, 12, 0, },
-                                  {"Blanc", false, {}, 1, 0, 0, },
-                                  {"Rosé", false, {}, 1, -3, 0, },
-                                  {"", true, {}, 1, 3, 0, }};
+    const QList<StatGroup> groups{{"Rouge", false, {}, 2, 12, 0, {}},
+                                  {"Blanc", false, {}, 1, 0, 0, {}},
+                                  {"Rosé", false, {}, 1, -3, 0, {}},
+                                  {"", true, {}, 1, 3, 0, {}}};
     QList<PieSlice> slices = pieSlices(groups, 1, "Autre");
     QCOMPARE(slices.size(), 2);
     QCOMPARE(slices[1].label, QString());
@@ -228,7 +230,7 @@ void TestStat::pieLeavesOutEmptyValues() {
     QVERIFY(slices[1].gathered);
     QCOMPARE(slices[1].bottles, 3.0);
     // A cellar of no bottles divides nothing by zero.
-    QCOMPARE(pieSlices({{"Rouge", false, {}, 1, 0, 0, }}, 5, "Autre").size(), 0);
+    QCOMPARE(pieSlices({{"Rouge", false, {}, 1, 0, 0, {}}}, 5, "Autre").size(), 0);
     QCOMPARE(sliceText(0, 0, true), QStringLiteral("0 %"));
     QCOMPARE(sliceText(1234, 0, false), QLocale().toString(1234));
 }
@@ -345,6 +347,41 @@ void TestStat::columnsWholeAtOpening() {
         QVERIFY(userhand::click(form.select_typeItems->button(axis)));
         QCOMPARE(form.axis(), axis);
         QCOMPARE(cutColumns(form), QString());
+    }
+}
+
+void TestStat::pricesOfAnySize_data() {
+    QTest::addColumn<double>("price");
+    QTest::newRow("1e17") << 1e17;
+    QTest::newRow("the largest a price holds") << 3.4e38;
+}
+
+// A price far beyond any cellar's, as a typing slip or an import may store, is added up like the
+// others on every axis: no error, no empty grid, totals that agree with the database's.
+void TestStat::pricesOfAnySize() {
+    QFETCH(double, price);
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    exampleCellar();
+    addWine(wine("Rouge", "Bordeaux", 3, price, QStringLiteral("2001")));
+    const double value =
+        scalar("select sum(cast(PRIX_ACHAT as double precision)*QUANTITE) from VTRO_CAVE")
+            .toDouble();
+    TForm_stat form;
+    QVERIFY(userhand::showWindow(&form));
+    for (int axis = 0; axis < statAxisCount; ++axis) {
+        QVERIFY(userhand::click(form.select_typeItems->button(axis)));
+        QCOMPARE(form.axis(), axis);
+        QVERIFY2(cellar.env.sink.warnings.empty(), qPrintable(cellar.env.sink.lastWarning()));
+        QCOMPARE(form.totals().wines, 5);
+        QCOMPARE(form.totals().bottles, 16.0);
+        QVERIFY2(qFuzzyCompare(form.totals().value, value),
+                 qPrintable(QString::number(form.totals().value)));
+        QVERIFY(qFuzzyCompare(QLocale().toDouble(form.footerText(StatModel::columnValue)), value));
+        double groups = 0;
+        for (const StatGroup& g : form.groups())
+            groups += g.value;
+        QVERIFY(qFuzzyCompare(groups, value));
     }
 }
 
