@@ -191,13 +191,15 @@ Report statReport(const QList<StatGroup>& groups, int axis, bool english, const 
         return row.cells.value(5) + u'|' + row.cells.value(0);
     };
     report.groupLabel = [](const ReportRow& row) { return row.cells.value(0); };
-    report.groupHeader = QStringLiteral("[Group]   [GroupSum:qte] [imp_tbouteille]   "
-                                        "[GroupSum:mont] [imp_dev]");
-    report.groupFooter = QStringLiteral("[imp_tsoustotal]   [imp_tvin] [GroupSum:cpt]   "
-                                        "[imp_tbouteille] [GroupSum:qte]   [GroupSum:mont] "
-                                        "[imp_dev]");
+    // The group's heading, its sub-total and the totals stand under the columns they add up;
+    // the value column's title names the currency.
+    report.groupHeaderCells = {QStringLiteral("[Group]"), QString(), QString(),
+                               QStringLiteral("[GroupSum:qte]"), QStringLiteral("[GroupSum:mont]")};
+    report.groupFooterCells = {QStringLiteral("[imp_tsoustotal]"), QString(),
+                               QStringLiteral("[GroupSum:cpt]"), QStringLiteral("[GroupSum:qte]"),
+                               QStringLiteral("[GroupSum:mont]")};
     report.groupFooterMinimumRows = 2;
-    report.summary = {QStringLiteral("[imp_ttotal]   [imp_tvin] [Sum:cpt]   [imp_tbouteille] "
-                                     "[Sum:qte]   [Sum:mont] [imp_dev]")};
+    report.summaryCells = {QStringLiteral("[imp_ttotal]"), QString(), QStringLiteral("[Sum:cpt]"),
+                           QStringLiteral("[Sum:qte]"), QStringLiteral("[Sum:mont]")};
     return report;
 }

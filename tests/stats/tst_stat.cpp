@@ -3,6 +3,7 @@
 // the pie leaves out what has no bottles; the option and the printed figures.
 #include <QButtonGroup>
 #include <QChart>
+#include <QMap>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPrintPreviewDialog>
@@ -91,6 +92,39 @@ QString cutColumns(const TForm_stat& form) {
     if (view->horizontalScrollBar()->isVisible())
         cut << QStringLiteral("a horizontal scroll bar");
     return cut.join(QStringLiteral("; "));
+}
+
+struct PdfWord {
+    QString text;
+    double left = 0;
+    double right = 0;
+};
+
+// The words of every page of a PDF, a list per line (words whose tops agree), left to right.
+QList<QList<PdfWord>> pdfLines(const QString& pdf) {
+    const QString html = toolOutput(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+    QList<QList<PdfWord>> lines;
+    for (const QString& page : html.split(QStringLiteral("<page "), Qt::SkipEmptyParts)) {
+        QMap<int, QList<PdfWord>> byTop; // in tenths of a point, close tops merged
+        for (auto it = word.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            int top = int(std::lround(m.captured(2).toDouble() * 10));
+            for (auto near = byTop.lowerBound(top - 10); near != byTop.end() && near.key() <= top + 10;
+                 ++near) {
+                top = near.key();
+                break;
+            }
+            byTop[top].append({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble()});
+        }
+        for (QList<PdfWord>& line : byTop) {
+            std::sort(line.begin(), line.end(),
+                      [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+            lines.append(line);
+        }
+    }
+    return lines;
 }
 
 QStringList sliceSummary(const TForm_stat& form) {
@@ -275,13 +309,43 @@ void TestStat::printedFigures() {
     QVERIFY2(text.contains(QStringLiteral("Statistiques sur le livre de cave")), qPrintable(text));
     // The red group has two rows and its sub-total; the white one, of one row, has none.
     QCOMPARE(text.count(QStringLiteral("Sous Total :")), 1);
-    const auto has = [&](const char* pattern) {
-        return text.contains(QRegularExpression(QString::fromUtf8(pattern)));
+
+    // Every figure stands under its column's title: same right edge (the columns are right
+    // aligned), whether on a line, a group's heading, its sub-total or the totals.
+    const QList<QList<PdfWord>> lines = pdfLines(pdf);
+    const QList<PdfWord>* titles = nullptr;
+    for (const QList<PdfWord>& line : lines) {
+        if (line.size() >= 4 && line[0].text == u"Couleur" && line[1].text == QStringLiteral("Région"))
+            titles = &line;
+    }
+    QVERIFY2(titles, qPrintable(text));
+    // Vins, Bouteilles, Montant (currency)
+    const QList<double> edges{(*titles)[2].right, (*titles)[3].right, titles->back().right};
+    // The figures of each line that starts with `first`, right to left under value, bottles and
+    // wines; one not under its title is marked.
+    const auto figures = [&](const QString& first) {
+        static const QRegularExpression number(QStringLiteral(R"(^-?[\d,]+(\.\d\d)?$)"));
+        QStringList found;
+        for (const QList<PdfWord>& line : lines) {
+            if (line.isEmpty() || line[0].text != first)
+                continue;
+            QStringList shown;
+            int column = 2;
+            for (qsizetype w = line.size() - 1; w > 0 && column >= 0; --w) {
+                if (!number.match(line[w].text).hasMatch())
+                    continue;
+                const bool underItsTitle = std::abs(line[w].right - edges[column--]) < 1.5;
+                shown.prepend(underItsTitle ? line[w].text
+                                            : QStringLiteral("(%1 astray)").arg(line[w].text));
+            }
+            found << shown.join(u' ');
+        }
+        return found;
     };
-    QVERIFY2(has(R"(Sous Total :\s+Vins 4\s+Bouteilles 13\s+128.00)"), qPrintable(text));
-    QVERIFY(has(R"(\nTotal :\s+Vins 5\s+Bouteilles 14\s+133.50)"));
-    // The group's heading carries its bottles and value.
-    QVERIFY(has(R"(Rouge\s+13 Bouteilles\s+128.00)"));
+    QCOMPARE(figures("Sous"), QStringList{"4 13 128.00"});
+    QCOMPARE(figures("Total"), QStringList{"5 14 133.50"});
+    // The lines of the red group, and its heading with the group's bottles and value.
+    QCOMPARE(figures("Rouge"), (QStringList{"13 128.00", "1 1 8.00", "3 12 120.00"}));
 }
 
 void TestStat::savedWidths_data() {
