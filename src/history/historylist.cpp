@@ -595,8 +595,8 @@ void HistoryList::Supprimer1Click() {
     const QList<int> marked = d_.multiSelect ? liste_vins->markedRows() : QList<int>{};
     bool plural = false;
     switch (d_.deleteQuestion) {
-    case HistoryListDescription::DeleteQuestion::PluralWhenAnyMarked:
-        plural = !marked.isEmpty();
+    case HistoryListDescription::DeleteQuestion::PluralWhenSeveralMarked:
+        plural = marked.size() > 1;
         break;
     case HistoryListDescription::DeleteQuestion::PluralUnlessOneMarked:
         plural = marked.size() != 1;

@@ -356,8 +356,10 @@ void TestHistoryLists::deleting_data() {
     const QString one = QStringLiteral("Voulez vous supprimer ce vin ?");
     const QString several = QStringLiteral("Voulez vous supprimer ces vins ?");
     QTest::newRow("purchases, none marked") << "achat" << QList<int>{} << 1 << one << QList<int>{1};
+    QTest::newRow("purchases, the one row clicked") << "achat" << QList<int>{1} << 1 << one
+                                                    << QList<int>{1};
     QTest::newRow("purchases, one marked that is not the current row")
-        << "achat" << QList<int>{0} << 2 << several << QList<int>{0};
+        << "achat" << QList<int>{0} << 2 << one << QList<int>{0};
     QTest::newRow("purchases, two marked")
         << "achat" << QList<int>{0, 2} << 1 << several << QList<int>{0, 2};
     QTest::newRow("consumptions, none marked")
