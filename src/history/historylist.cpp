@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -184,7 +185,7 @@ void HistoryList::buildControls() {
     model_ = new QueryModel(query(), this);
     model_->setColumns(columns);
     liste_vins->setModel(model_);
-    liste_vins->setMinimumSize(scaled(640), scaled(300));
+    liste_vins->setMinimumSize(scaled(640), scaled(300)); // widened to its columns (fitToColumns)
     if (!d_.multiSelect)
         liste_vins->view()->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -300,6 +301,21 @@ void HistoryList::FormCreate() {
     }
     creating_ = false;
     showFirstRow();
+    fitToColumns();
+}
+
+void HistoryList::fitToColumns() {
+    // Titles whole (the designed widths were meant for a smaller font), and the window as wide
+    // as every column needs, within its screen: no column starts behind a scroll bar.
+    liste_vins->widenToContents(0);
+    const QScreen* where = screen();
+    const QSize available = where ? where->availableGeometry().size() : QSize(1024, 768);
+    const QSize room = available - QSize(16, 40); // the window system's frame
+    const QMargins margins = layout()->contentsMargins();
+    const int most = room.width() - margins.left() - margins.right();
+    liste_vins->setMinimumWidth(
+        std::min(most, std::max(scaled(640), liste_vins->columnsExtent())));
+    resize(size().expandedTo(minimumSizeHint()).boundedTo(room));
 }
 
 void HistoryList::applyLayout() {

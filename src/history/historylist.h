@@ -151,6 +151,7 @@ private:
     int currentKey() const;
     void moveToKey(int key);
     void showFirstRow();
+    void fitToColumns();
     bool deleteKeys(const QList<int>& keys);
 
     const HistoryListDescription& d_;

@@ -12,6 +12,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -35,6 +37,8 @@
 #include "records/winefields.h"
 #include "testcellar.h"
 #include "testenv.h"
+#include "testscreens.h"
+#include "userhand.h"
 
 namespace {
 
@@ -168,6 +172,8 @@ private slots:
     void exportsReadBack();
     void captionsFollowLanguage_data();
     void captionsFollowLanguage();
+    void columnsWholeAtOpening_data();
+    void columnsWholeAtOpening();
 };
 
 void TestHistoryLists::purchaseCriteria() {
@@ -834,5 +840,74 @@ void TestHistoryLists::captionsFollowLanguage() {
     saveShot(*w, list + (language ? QStringLiteral("-en") : QStringLiteral("-fr")));
 }
 
-QTEST_MAIN(TestHistoryLists)
+void TestHistoryLists::columnsWholeAtOpening_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("scaled");
+    for (const char* list : {"achat", "conso", "invite"})
+        for (const int language : {0, 1})
+            for (const bool scaled : {false, true})
+                QTest::addRow("%s, %s, %s", list, language ? "English" : "French",
+                              scaled ? "scaled to the screen" : "sized to its contents")
+                    << QString::fromLatin1(list) << language << scaled;
+}
+
+// On a 1024x768 screen each list opens with every column of its grid in view, its title whole.
+void TestHistoryLists::columnsWholeAtOpening() {
+    QFETCH(QString, list);
+    QFETCH(int, language);
+    QFETCH(bool, scaled);
+    History h;
+    QVERIFY(h.ok);
+    anglais = language;
+    scale_ecran = scaled;
+    QVariantMap wine{{"COULEUR", "Effervescent"},
+                           {"REGION", QStringLiteral("Vallée du Rhône")},
+                           {"APPELLATION", QStringLiteral("Châteauneuf-du-Pape")},
+                           {"MILLESIME", "2015"},
+                           {"QUANTITE", 12},
+                           {"DATE_ACHAT", QDate(2020, 12, 24)},
+                           {"DATE_CONSO", QDate(2023, 12, 31)},
+                           {"DOMAINE", QStringLiteral("Domaine du Vieux Télégraphe")},
+                           {"LIEU", "Caviste"},
+                           {"NOTE", QStringLiteral("Très Bon")},
+                           {"INVITE", "Paul et Marie"}};
+    if (list == QLatin1String("achat")) {
+        for (const char* field : {"DATE_CONSO", "NOTE", "INVITE"})
+            wine.remove(QString::fromLatin1(field));
+        purchase(wine);
+    } else {
+        consumption(wine);
+    }
+    std::unique_ptr<HistoryList> w = openList(list);
+    QVERIFY(userhand::showWindow(w.get()));
+    QCOMPARE(w->screen()->geometry().size(), smallScreenSize);
+    QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry()));
+    const QTableView* view = w->liste_vins->view();
+    const QHeaderView* header = view->horizontalHeader();
+    QStringList cut;
+    for (int c = 1; c < w->liste_vins->columnCount(); ++c) {
+        int logical = -1;
+        for (int m = 0; m < header->count(); ++m) {
+            if (header->model()->headerData(m, Qt::Horizontal, Qt::UserRole).toString() ==
+                w->liste_vins->columnField(c))
+                logical = m;
+        }
+        const int from = header->sectionViewportPosition(logical);
+        const int size = header->sectionSize(logical);
+        const int title = header->fontMetrics().horizontalAdvance(w->liste_vins->columnTitle(c));
+        if (from < 0 || from + size > view->viewport()->width() || title > size)
+            cut << QStringLiteral("%1 at %2+%3 in %4")
+                       .arg(w->liste_vins->columnTitle(c))
+                       .arg(from)
+                       .arg(size)
+                       .arg(view->viewport()->width());
+    }
+    QCOMPARE(cut.join(QStringLiteral("; ")), QString());
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+}
+
+int main(int argc, char** argv) {
+    return runOnSmallScreen<TestHistoryLists>(argc, argv);
+}
 #include "tst_historylists.moc"
