@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "dates.h"
+
 namespace {
 
 enum class BandKind { GroupHeader, Data, GroupFooter, Summary };
@@ -140,8 +142,7 @@ private:
     }
 
     void buildVariables() {
-        variables_.insert(QStringLiteral("Date"),
-                          QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        variables_.insert(QStringLiteral("Date"), shortDateText(QDate::currentDate()));
         variables_.insert(QStringLiteral("Count"), QString::number(rows_.size()));
         for (int a = 0; a < r_.amounts.size(); ++a) {
             double sum = 0;
