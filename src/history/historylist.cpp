@@ -23,6 +23,7 @@
 #include "database/tableexport.h"
 #include "platform/datagrid.h"
 #include "platform/datecombo.h"
+#include "platform/dates.h"
 #include "platform/icons.h"
 #include "platform/pageprint.h"
 #include "platform/registry.h"
@@ -308,6 +309,15 @@ void HistoryList::fitToColumns() {
     // Titles whole (the designed widths were meant for a smaller font), and the window as wide
     // as every column needs, within its screen: no column starts behind a scroll bar.
     liste_vins->widenToContents(0);
+    // Dates read whole in the user's format, whatever the designed width.
+    const int date = liste_vins->view()->fontMetrics().horizontalAdvance(
+                         shortDateText(QDate(2000, 12, 28))) +
+                     16;
+    for (const ColumnDef& c : tableDef(QString::fromLatin1(d_.tableName)).columns) {
+        const int column = liste_vins->columnOfField(c.name);
+        if (c.type == QLatin1String("DATE") && column > 0 && liste_vins->columnWidth(column) < date)
+            liste_vins->setColumnPixelWidth(column, date);
+    }
     const QScreen* where = screen();
     const QSize available = where ? where->availableGeometry().size() : QSize(1024, 768);
     const QSize room = available - QSize(16, 40); // the window system's frame

@@ -4,6 +4,7 @@
 // exports read back as a program reading them would.
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -31,6 +32,7 @@
 #include "platform/datagrid.h"
 #include "platform/datecombo.h"
 #include "platform/filechooser.h"
+#include "platform/headerlist.h"
 #include "platform/registry.h"
 #include "records/Uresto.h"
 #include "records/consumptionpage.h"
@@ -174,6 +176,8 @@ private slots:
     void captionsFollowLanguage();
     void columnsWholeAtOpening_data();
     void columnsWholeAtOpening();
+    void oneDateRule_data();
+    void oneDateRule();
 };
 
 void TestHistoryLists::purchaseCriteria() {
@@ -602,7 +606,7 @@ void TestHistoryLists::printing_data() {
                                        << QStringList{"Liste des vins achetés",
                                                       "Date achat",
                                                       "Pauillac",
-                                                      "01/03/2020",
+                                                      "3/1/2020",
                                                       "19.99",
                                                       "Caviste",
                                                       "Cadeau de Paul",
@@ -614,7 +618,7 @@ void TestHistoryLists::printing_data() {
                                                           "Consumed",
                                                           "Opinion",
                                                           "Margaux",
-                                                          "08/01/2022",
+                                                          "1/8/2022",
                                                           "Paul;Marie",
                                                           "Superbe",
                                                           "Number of bottles : 3",
@@ -852,7 +856,8 @@ void TestHistoryLists::columnsWholeAtOpening_data() {
                     << QString::fromLatin1(list) << language << scaled;
 }
 
-// On a 1024x768 screen each list opens with every column of its grid in view, its title whole.
+// On a 1024x768 screen each list opens with every column of its grid in view, its title whole,
+// and its dates, vintages and quantities too.
 void TestHistoryLists::columnsWholeAtOpening() {
     QFETCH(QString, list);
     QFETCH(int, language);
@@ -896,7 +901,11 @@ void TestHistoryLists::columnsWholeAtOpening() {
         const int from = header->sectionViewportPosition(logical);
         const int size = header->sectionSize(logical);
         const int title = header->fontMetrics().horizontalAdvance(w->liste_vins->columnTitle(c));
-        if (from < 0 || from + size > view->viewport()->width() || title > size)
+        const bool figures = QStringList{"DATE_ACHAT", "DATE_CONSO", "MILLESIME", "QUANTITE"}.contains(
+            w->liste_vins->columnField(c));
+        const int contents =
+            figures ? static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(logical) : 0;
+        if (from < 0 || from + size > view->viewport()->width() || title > size || contents > size)
             cut << QStringLiteral("%1 at %2+%3 in %4")
                        .arg(w->liste_vins->columnTitle(c))
                        .arg(from)
@@ -905,6 +914,62 @@ void TestHistoryLists::columnsWholeAtOpening() {
     }
     QCOMPARE(cut.join(QStringLiteral("; ")), QString());
     QVERIFY(!view->horizontalScrollBar()->isVisible());
+}
+
+void TestHistoryLists::oneDateRule_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("format"); // the locale's short date, the year in full
+    QTest::newRow("French") << "fr_FR"
+                            << "dd/MM/yyyy";
+    QTest::newRow("American English") << "en_US"
+                                      << "M/d/yyyy";
+    QTest::newRow("German") << "de_DE"
+                            << "dd.MM.yyyy";
+}
+
+// A date reads the same in the grid, the period's fields, the printed list (its footer too),
+// the record view (its field and its history) and the export: the user's short date with the
+// year in full.
+void TestHistoryLists::oneDateRule() {
+    QFETCH(QString, locale);
+    QFETCH(QString, format);
+    History h;
+    QVERIFY(h.ok);
+    QLocale::setDefault(QLocale(locale));
+    const QDate bought(2020, 3, 1);
+    const QString expected = bought.toString(format);
+    purchase({{"COULEUR", "Rouge"}, {"QUANTITE", 6}, {"DATE_ACHAT", bought}});
+    TForm_achat w;
+    QStringList seen;
+    const int dateColumn = w.liste_vins->columnOfField(QStringLiteral("DATE_ACHAT"));
+    for (int m = 0; m < w.liste_vins->model()->columnCount(); ++m) {
+        if (w.liste_vins->model()->headerData(m, Qt::Horizontal, Qt::UserRole).toString() ==
+            w.liste_vins->columnField(dateColumn))
+            seen << QStringLiteral("grid ") + w.liste_vins->model()->index(0, m).data().toString();
+    }
+    seen << QStringLiteral("period ") + w.date_deb->edit()->text();
+
+    const QString pdf = h.env.root() + QStringLiteral("/list.pdf");
+    QVERIFY(renderReportToPdf(w.description().report(w.query()), pdf));
+    const QString printed = toolOutput(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
+    seen << QStringLiteral("printed ") +
+                (printed.contains(expected) ? expected : QStringLiteral("(not found)"));
+    const QString today = QDate::currentDate().toString(format);
+    seen << QStringLiteral("printed on ") +
+                (printed.contains(today) ? today : QStringLiteral("(not found)"));
+
+    h.env.sink.onExec = [&](QDialog& dialog) {
+        if (auto* view = qobject_cast<HistoryRecordView*>(&dialog)) {
+            seen << QStringLiteral("record ") + view->fields->dateachat->edit()->text();
+            seen << QStringLiteral("history ") +
+                        view->liste_history->lineText(0).section(QLatin1Char('|'), 0, 0);
+        }
+        return int(QDialog::Rejected);
+    };
+    w.LMDShapeButton4Click();
+    QCOMPARE(seen, (QStringList{"grid " + expected, "period " + expected, "printed " + expected,
+                                "printed on " + today, "record " + expected,
+                                "history " + expected}));
 }
 
 int main(int argc, char** argv) {
