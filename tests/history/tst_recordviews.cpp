@@ -19,6 +19,7 @@
 #include "history/Uzoomachat.h"
 #include "history/Uzoomconso.h"
 #include "platform/datecombo.h"
+#include "platform/dates.h"
 #include "platform/headerlist.h"
 #include "records/Uzoom.h"
 #include "records/consumptionpage.h"
@@ -29,7 +30,7 @@
 namespace {
 
 QString day(const QDate& d) {
-    return QLocale::system().toString(d, QLocale::ShortFormat);
+    return shortDateText(d);
 }
 
 QStringList lines(const HeaderList* list) {
