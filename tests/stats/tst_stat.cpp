@@ -140,6 +140,7 @@ class TestStat : public QObject {
     Q_OBJECT
 private slots:
     void exampleCellarByColour();
+    void byHand();
     void everyAxisAgreesWithTheDatabase_data();
     void everyAxisAgreesWithTheDatabase();
     void pieLeavesOutEmptyValues();
@@ -182,6 +183,58 @@ void TestStat::exampleCellarByColour() {
     QCOMPARE(form.Series1->slices()[0]->label(), QStringLiteral("92 %"));
     QCOMPARE(form.chart->title(), QStringLiteral("Statistiques par couleur"));
     saveShot(form, QStringLiteral("stat-fr"));
+}
+
+// The main path with the mouse alone: the region axis chosen, its rows and the pie read, a row
+// picked, percentages chosen (and kept), printed, closed with OK.
+void TestStat::byHand() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    namedCellar();
+    affiche_valeur = true;
+    affiche_preview = true;
+    QStringList previews;
+    cellar.env.sink.onExec = [&](QDialog& dialog) {
+        previews << QString::fromLatin1(dialog.metaObject()->className());
+        return int(QDialog::Rejected);
+    };
+    TForm_stat form;
+    QVERIFY(userhand::showWindow(&form));
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Par Région"))));
+    QCOMPARE(form.axis(), int(statRegion));
+    QCOMPARE(form.liste_stat->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Région"));
+    QStringList regions;
+    for (int r = 0; r < form.liste_stat->model()->rowCount(); ++r) {
+        const QModelIndex heading = form.liste_stat->model()->index(r, 0);
+        regions << QStringLiteral("%1 %2").arg(
+            heading.data().toString(),
+            form.liste_stat->model()->index(r, StatModel::columnBottles).data().toString());
+    }
+    QCOMPARE(regions, (QStringList{"Champagne 24", "Languedoc-Roussillon 48", "Provence 18",
+                                   QStringLiteral("Vallée de la Loire 60"),
+                                   QStringLiteral("Vallée du Rhône 36")}));
+    QCOMPARE(form.chart->title(), QStringLiteral("Statistiques par région"));
+    QStringList pie;
+    for (QPieSlice* slice : form.Series1->slices())
+        pie << slice->label();
+    QCOMPARE(pie, (QStringList{"24", "48", "18", "60", "36"}));
+    QVERIFY(userhand::clickRowShowing(form.liste_stat, QStringLiteral("Provence")));
+    QCOMPARE(form.liste_stat->currentIndex().data().toString(), QStringLiteral("Provence"));
+
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Pourcentages"))));
+    pie.clear();
+    for (QPieSlice* slice : form.Series1->slices())
+        pie << slice->label();
+    QCOMPARE(pie, (QStringList{"13 %", "26 %", "10 %", "32 %", "19 %"}));
+    QVERIFY(userhand::click(form.printButton));
+    QCOMPARE(previews, QStringList{"QPrintPreviewDialog"});
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("OK"))));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    registry::Key options;
+    QVERIFY(options.open("Software\\Vintrelo\\Options", false));
+    QCOMPARE(options.readString("Percentage"), QStringLiteral("Yes"));
 }
 
 void TestStat::everyAxisAgreesWithTheDatabase_data() {

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QListView>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -174,6 +176,45 @@ bool doubleClickRowShowing(QAbstractItemView* view, const QString& text, int col
     if (!index.isValid())
         return refuse(QStringLiteral("%1 shows no row \"%2\"").arg(nameOf(view), text));
     return doubleClickIndex(view, index);
+}
+
+QMenu* openContextMenu(QAbstractItemView* view, const QModelIndex& index) {
+    QPoint at;
+    if (!indexPoint(view, index, at))
+        return nullptr;
+    QWidget* viewport = view->viewport();
+    // A window may open its menu on the press itself; otherwise the window system follows the
+    // right click with a context menu request at the same place.
+    QTest::mousePress(viewport, Qt::RightButton, {}, at);
+    settle();
+    if (!qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &request);
+        settle();
+    }
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        refuse(QStringLiteral("no menu opened on row %1 of %2").arg(index.row()).arg(nameOf(view)));
+    return menu;
+}
+
+bool chooseMenuEntry(QMenu* menu, const QString& text) {
+    if (!menu || !menu->isVisible())
+        return refuse(QStringLiteral("no open menu"));
+    const QString wanted = QString(text).remove(QLatin1Char('&'));
+    for (QAction* action : menu->actions()) {
+        if (!action->isVisible() || QString(action->text()).remove(QLatin1Char('&')) != wanted)
+            continue;
+        if (!action->isEnabled())
+            return refuse(QStringLiteral("the menu entry \"%1\" is disabled").arg(text));
+        const QRect rect = menu->actionGeometry(action);
+        QTest::mouseMove(menu, rect.center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, rect.center());
+        settle();
+        return true;
+    }
+    return refuse(QStringLiteral("the menu offers no \"%1\"").arg(text));
 }
 
 bool clickHeaderSection(QHeaderView* header, int section) {

@@ -15,6 +15,7 @@
 class QAbstractItemView;
 class QComboBox;
 class QHeaderView;
+class QMenu;
 class QTabWidget;
 class QWidget;
 
@@ -40,6 +41,12 @@ bool doubleClickIndex(QAbstractItemView* view, const QModelIndex& index);
 bool clickRowShowing(QAbstractItemView* view, const QString& text, int column = 0,
                      Qt::KeyboardModifiers modifiers = {});
 bool doubleClickRowShowing(QAbstractItemView* view, const QString& text, int column = 0);
+
+// Right click on a cell of a view (scrolled into sight first, as clickIndex does): the context
+// menu the window opens there, or nullptr when none opened.
+QMenu* openContextMenu(QAbstractItemView* view, const QModelIndex& index);
+// Clicks the entry of an open menu that shows `text` (the '&' marks removed).
+bool chooseMenuEntry(QMenu* menu, const QString& text);
 
 // Click on a column title.
 bool clickHeaderSection(QHeaderView* header, int section);
