@@ -9,6 +9,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -120,6 +123,35 @@ std::unique_ptr<HistoryList> openList(const QString& which) {
     return std::make_unique<TForm_invite>();
 }
 
+// The grid column (of its model) that shows `field`.
+int gridColumn(const HistoryList& w, const char* field) {
+    const QAbstractItemModel* model = w.liste_vins->model();
+    for (int m = 0; m < model->columnCount(); ++m) {
+        if (model->headerData(m, Qt::Horizontal, Qt::UserRole).toString() == QLatin1String(field))
+            return m;
+    }
+    return -1;
+}
+
+// The row of the grid whose `field` shows `text`, as a user finds it.
+QModelIndex rowShowing(const HistoryList& w, const char* field, const QString& text) {
+    const QAbstractItemModel* model = w.liste_vins->model();
+    const int column = gridColumn(w, field);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->index(r, column).data().toString() == text)
+            return model->index(r, column);
+    }
+    return {};
+}
+
+int tabShowing(const QTabWidget* tabs, const QString& text) {
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (QString(tabs->tabText(i)).remove(QLatin1Char('&')) == text)
+            return i;
+    }
+    return -1;
+}
+
 // Three purchases: two red (one undated), one white.
 struct ThreePurchases {
     int pauillac, chablis, margaux;
@@ -174,6 +206,9 @@ private slots:
     void exportsReadBack();
     void captionsFollowLanguage_data();
     void captionsFollowLanguage();
+    void purchasesByHand();
+    void consumptionsByHand();
+    void guestsByHand();
     void columnsWholeAtOpening_data();
     void columnsWholeAtOpening();
     void oneDateRule_data();
@@ -526,6 +561,7 @@ void TestHistoryLists::recordViewChangesAreReadBack() {
     w.LMDShapeButton4Click();
     QCOMPARE(h.env.sink.execClasses, QStringList{"TForm_Zoomconso"});
     QVERIFY2(h.env.sink.warnings.empty(), qPrintable(h.env.sink.lastWarning()));
+    QVERIFY2(h.env.sink.warnings.empty(), qPrintable(h.env.sink.lastWarning()));
     QCOMPARE(w.date_fin->date(), QDate(2024, 7, 14));
     QCOMPARE(w.max_date_deb(), QDate(2024, 7, 14));
     QVERIFY(!w.query().filtered());
@@ -842,6 +878,140 @@ void TestHistoryLists::captionsFollowLanguage() {
     QCOMPARE(seen, expected);
     w->resize(820, 460);
     saveShot(*w, list + (language ? QStringLiteral("-en") : QStringLiteral("-fr")));
+}
+
+// The purchases list and the purchase record view with the mouse and keys alone: a colour
+// chosen, a text typed, the filter cleared, a sort by a title, the record opened with a double
+// click and its quantity changed there, a purchase deleted from the context menu.
+void TestHistoryLists::purchasesByHand() {
+    History h;
+    QVERIFY(h.ok);
+    const ThreePurchases p;
+    Datamodule1->execSql(QStringLiteral("update VTRO_PURCHASE set PAYS = 'France'"));
+    TForm_achat w;
+    QVERIFY(userhand::showWindow(&w));
+    QTableView* grid = w.liste_vins->view();
+    QVERIFY(userhand::choose(w.Liste_coul, QStringLiteral("Rouge")));
+    QCOMPARE(shown(w, "APPELLATION"), (QStringList{"Margaux", "Pauillac"}));
+    QVERIFY(userhand::typeInto(w.recherche, QStringLiteral("marg")));
+    QCOMPARE(shown(w, "APPELLATION"), QStringList{"Margaux"});
+    QVERIFY(userhand::click(userhand::buttonShowing(&w, QStringLiteral("Pas de Filtre"))));
+    QCOMPARE(w.query().recordCount(), 3);
+    QVERIFY(userhand::clickHeaderSection(grid->horizontalHeader(), gridColumn(w, "MILLESIME")));
+    QCOMPARE(shown(w, "APPELLATION"), (QStringList{"Margaux", "Pauillac", "Chablis"}));
+
+    // The record view, opened on the row double-clicked.
+    QStringList history;
+    h.env.sink.onExec = [&](QDialog& dialog) {
+        auto* view = qobject_cast<HistoryRecordView*>(&dialog);
+        if (!view || !userhand::showWindow(view))
+            return int(QDialog::Rejected);
+        const int historyPage = tabShowing(view->pages.Page_ajout, QStringLiteral("Historique"));
+        [&] {
+            QCOMPARE(view->fields->liste_appel->currentText(), QStringLiteral("Pauillac"));
+            QVERIFY(userhand::typeInto(view->fields->quantite, QStringLiteral("8")));
+            QVERIFY(userhand::clickTab(view->pages.Page_ajout, historyPage));
+            for (int i = 0; i < view->liste_history->lineCount(); ++i)
+                history << view->liste_history->lineText(i).section(u'|', 1);
+            QVERIFY(userhand::click(view->buttons.okButton));
+        }();
+        return view->result();
+    };
+    QVERIFY(userhand::doubleClickIndex(grid, rowShowing(w, "APPELLATION", "Pauillac")));
+    QVERIFY2(h.env.sink.warnings.empty(), qPrintable(h.env.sink.lastWarning()));
+    QCOMPARE(history, QStringList{"+6|Achat"});
+    QCOMPARE(scalar("SELECT QUANTITE FROM VTRO_PURCHASE WHERE CLE = ?", {p.pauillac}).toInt(), 8);
+    QCOMPARE(w.liste_vins->footerSum(QStringLiteral("QUANTITE")), 23.0);
+
+    QMenu* menu = userhand::openContextMenu(grid, rowShowing(w, "APPELLATION", "Chablis"));
+    QVERIFY(userhand::chooseMenuEntry(menu, QStringLiteral("Supprimer")));
+    QCOMPARE(h.env.sink.questions, std::vector<QString>{"Voulez vous supprimer ce vin ?"});
+    QCOMPARE(column("SELECT APPELLATION FROM VTRO_PURCHASE ORDER BY MILLESIME"),
+             (QStringList{"Margaux", "Pauillac"}));
+    QCOMPARE(shown(w, "APPELLATION"), (QStringList{"Margaux", "Pauillac"}));
+    QVERIFY(userhand::click(userhand::buttonShowing(&w, QStringLiteral("OK"))));
+    QVERIFY(!w.isVisible());
+}
+
+// The consumption list and the consumption record view by hand: an appellation chosen and the
+// filter cleared, a row opened with Enter and its mark and guests changed, two rows marked with
+// Ctrl and a delete asked about both, then refused.
+void TestHistoryLists::consumptionsByHand() {
+    History h;
+    QVERIFY(h.ok);
+    for (const char* note : {"Bon", "Très Bon"})
+        addRow(Datamodule1->base_note, {{"NOTE", QString::fromUtf8(note)}});
+    const int margaux = consumption({{"COULEUR", "Rouge"},
+                                     {"APPELLATION", "Margaux"},
+                                     {"QUANTITE", 3},
+                                     {"NOTE", "Bon"},
+                                     {"DATE_CONSO", QDate(2022, 1, 8)}});
+    consumption({{"COULEUR", "Blanc"}, {"APPELLATION", "Chablis"}, {"QUANTITE", 1}});
+    consumption({{"COULEUR", "Rouge"}, {"APPELLATION", "Pauillac"}, {"QUANTITE", 2}});
+    Datamodule1->execSql(
+        QStringLiteral("update VTRO_CONSUME set PAYS = 'France', REGION = 'Bordeaux'"));
+    TForm_conso w;
+    QVERIFY(userhand::showWindow(&w));
+    QTableView* grid = w.liste_vins->view();
+    QVERIFY(userhand::choose(w.liste_appellation, QStringLiteral("Chablis")));
+    QCOMPARE(shown(w, "APPELLATION"), QStringList{"Chablis"});
+    QVERIFY(userhand::click(userhand::buttonShowing(&w, QStringLiteral("Pas de Filtre"))));
+    QCOMPARE(w.query().recordCount(), 3);
+
+    h.env.sink.onExec = [&](QDialog& dialog) {
+        auto* view = qobject_cast<HistoryRecordView*>(&dialog);
+        if (!view || !userhand::showWindow(view))
+            return int(QDialog::Rejected);
+        const int page = tabShowing(view->pages.Page_ajout, QStringLiteral("Consommation"));
+        [&] {
+            QVERIFY(userhand::clickTab(view->pages.Page_ajout, page));
+            QVERIFY(userhand::choose(view->consumption->appreciation, QStringLiteral("Très Bon")));
+            QVERIFY(userhand::typeInto(view->consumption->invite, QStringLiteral("Paul et Marie")));
+            QVERIFY(userhand::typeInto(view->consumption->DBMemo1, QStringLiteral("Superbe")));
+            QVERIFY(userhand::click(view->buttons.okButton));
+        }();
+        return view->result();
+    };
+    QVERIFY(userhand::clickIndex(grid, rowShowing(w, "APPELLATION", "Margaux")));
+    QVERIFY(userhand::press(&w, Qt::Key_Return));
+    QCOMPARE(h.env.sink.execClasses, QStringList{"TForm_Zoomconso"});
+    QCOMPARE(rows(QStringLiteral("SELECT NOTE, INVITE, REMARQUE_CONSO FROM VTRO_CONSUME "
+                                 "WHERE CLE = %1")
+                      .arg(margaux)),
+             QStringList{QStringLiteral("Très Bon|Paul et Marie|Superbe")});
+
+    QVERIFY(userhand::clickIndex(grid, rowShowing(w, "APPELLATION", "Chablis")));
+    QVERIFY(userhand::clickIndex(grid, rowShowing(w, "APPELLATION", "Pauillac"),
+                                 Qt::ControlModifier));
+    QCOMPARE(w.liste_vins->markedRows().size(), 2);
+    h.env.sink.answers = {false};
+    QMenu* menu = userhand::openContextMenu(grid, rowShowing(w, "APPELLATION", "Pauillac"));
+    QVERIFY(userhand::chooseMenuEntry(menu, QStringLiteral("Supprimer")));
+    QCOMPARE(h.env.sink.questions, std::vector<QString>{"Voulez vous supprimer ces vins ?"});
+    QCOMPARE(count("VTRO_CONSUME"), 3);
+}
+
+// The guests window by hand: a guest chosen, one of the wines served deleted from the context
+// menu (the singular question), every guest shown again.
+void TestHistoryLists::guestsByHand() {
+    History h;
+    QVERIFY(h.ok);
+    consumption({{"COULEUR", "Rouge"}, {"APPELLATION", "Margaux"}, {"INVITE", "Paul"}});
+    consumption({{"COULEUR", "Blanc"}, {"APPELLATION", "Chablis"}, {"INVITE", "Marie"}});
+    consumption({{"COULEUR", "Rouge"}, {"APPELLATION", "Pauillac"}, {"INVITE", "Paul"}});
+    TForm_invite w;
+    QVERIFY(userhand::showWindow(&w));
+    QVERIFY(userhand::choose(w.liste_invites, QStringLiteral("Paul")));
+    QCOMPARE(shown(w, "APPELLATION"), (QStringList{"Margaux", "Pauillac"}));
+    QMenu* menu = userhand::openContextMenu(w.liste_vins->view(),
+                                            rowShowing(w, "APPELLATION", "Pauillac"));
+    QVERIFY(userhand::chooseMenuEntry(menu, QStringLiteral("Supprimer")));
+    QCOMPARE(h.env.sink.questions, std::vector<QString>{"Voulez vous supprimer ce vin ?"});
+    QCOMPARE(column("SELECT APPELLATION FROM VTRO_CONSUME ORDER BY APPELLATION"),
+             (QStringList{"Chablis", "Margaux"}));
+    QCOMPARE(shown(w, "APPELLATION"), QStringList{"Margaux"});
+    QVERIFY(userhand::choose(w.liste_invites, QStringLiteral("[Tous]")));
+    QCOMPARE(shown(w, "APPELLATION"), (QStringList{"Chablis", "Margaux"}));
 }
 
 void TestHistoryLists::columnsWholeAtOpening_data() {
