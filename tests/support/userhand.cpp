@@ -209,7 +209,13 @@ bool chooseMenuEntry(QMenu* menu, const QString& text) {
         if (!action->isEnabled())
             return refuse(QStringLiteral("the menu entry \"%1\" is disabled").arg(text));
         const QRect rect = menu->actionGeometry(action);
+        // The menu takes the entry under the pointer once the pointer has come to it (the
+        // window system may tell it a moment later); the click then chooses it.
         QTest::mouseMove(menu, rect.center());
+        for (int wait = 0; wait < 50 && menu->activeAction() != action; ++wait)
+            QTest::qWait(20);
+        if (menu->activeAction() != action)
+            return refuse(QStringLiteral("the pointer over \"%1\" did not reach it").arg(text));
         QTest::mouseClick(menu, Qt::LeftButton, {}, rect.center());
         settle();
         return true;
