@@ -852,6 +852,9 @@ void TestHistoryLists::captionsFollowLanguage() {
     QFETCH(QStringList, expected);
     History h;
     anglais = language;
+    // The pictures show the dates as a user of that language reads them.
+    QLocale::setDefault(language ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                 : QLocale(QLocale::French, QLocale::France));
     QVERIFY(h.ok);
     const ThreePurchases p;
     consumption({{"COULEUR", "Rouge"},
