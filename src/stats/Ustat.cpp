@@ -166,9 +166,9 @@ void TForm_stat::buildControls() {
     liste_stat->setIndentation(0);
     liste_stat->header()->setStretchLastSection(false);
     liste_stat->header()->setSectionsMovable(false);
-    // The columns always fit the grid (fitColumns): a scroll bar would only hide the figures.
+    // The columns always fit the grid, its vertical scroll bar counted (fitColumns): a
+    // horizontal one would only hide the figures.
     liste_stat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    liste_stat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     footer = new StatFooter(liste_stat, this);
     footer->setFixedHeight(designed(20));
 
