@@ -150,3 +150,8 @@ bool ouvre(QFile& file) {
 qint64 priceCents(double unitPrice) {
     return std::llround(unitPrice * 100.0);
 }
+
+void PriceTotal::add(double unitPrice, double quantity) {
+    cents_ += std::round(static_cast<long double>(unitPrice) * 100.0L) *
+              static_cast<long double>(quantity);
+}

@@ -34,6 +34,27 @@ QString new_devise();
 // 19.9899997...): a total of price x quantity over many bottles adds each price in cents, so
 // 120,000 bottles at 19.99 come to 2,398,800.00 and not 2,398,799.97.
 qint64 priceCents(double unitPrice);
+// A total of unit prices times bottles, each price counted in whole cents as priceCents does.
+// Kept in the widest floating type rather than in an integer: exact to the cent far beyond any
+// cellar's value, and never overflowing whatever price a price holds (single precision, up to
+// about 3.4e38) and whatever the quantities.
+class PriceTotal {
+public:
+    void add(double unitPrice, double quantity);
+    // Cents already totalled elsewhere (the database's sums of rounded prices).
+    void addCents(long double cents) { cents_ += cents; }
+    static PriceTotal fromCents(long double cents) {
+        PriceTotal t;
+        t.cents_ = cents;
+        return t;
+    }
+    void add(const PriceTotal& other) { cents_ += other.cents_; }
+    // In currency units.
+    double value() const { return double(cents_ / 100.0L); }
+
+private:
+    long double cents_ = 0;
+};
 
 // The per-user application-data folder (the roaming application-data folder of the design);
 // empty when the system does not know one.

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "platform/dates.h"
+
 QueryModel::QueryModel(FbQuery& query, QObject* parent)
     : QAbstractTableModel(parent), query_(query) {
     query_.setChangedCallback([this] { reload(); });
@@ -43,9 +45,9 @@ QString QueryModel::displayText(const QVariant& value, int decimals) {
         return QString();
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return shortDateText(value.toDate());
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+        return shortDateText(value.toDateTime().date());
     // Numbers are written in the user's locale, as every other window and report writes them.
     case QMetaType::Double:
     case QMetaType::Float:

@@ -1,7 +1,7 @@
 #pragma once
 // A table model over the visible rows of an FbQuery, for the data grids. Each grid column names
 // a field; the header's Qt::UserRole is that field name. Prices show two decimals, dates the
-// day, fixed-width texts without their padding.
+// day in the user's short date (platform/dates.h), fixed-width texts without their padding.
 
 #include <QAbstractTableModel>
 #include <QStringList>

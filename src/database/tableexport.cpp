@@ -14,6 +14,7 @@
 #include "base/Uglobale.h"
 #include "base/helpers.h"
 #include "base/vocabulary.h"
+#include "platform/dates.h"
 #include "platform/filechooser.h"
 #include "platform/waitcursor.h"
 #include "platform/workbook.h"
@@ -87,10 +88,7 @@ QString withoutExportEnding(const QString& name) {
 } // namespace
 
 QString fileDateFormat(const QLocale& locale) {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
-    format.replace(shortYear, QStringLiteral("yyyy"));
-    return format;
+    return shortDateFormat(locale);
 }
 
 QString workbookDateFormat(const QLocale& locale) {

@@ -80,7 +80,8 @@ const HistoryListDescription& TForm_achat::description() {
          {"QUANTITE", "order by quantite asc,couleur asc,appellation asc",
           "order by quantite desc,couleur asc,appellation asc"}},
         achatTexts,
-        HistoryListDescription::DeleteQuestion::PluralWhenAnyMarked,
+        // A click marks the row it lands on: one wine deleted is asked about as one wine.
+        HistoryListDescription::DeleteQuestion::PluralWhenSeveralMarked,
         "Voulez vous supprimer ce vin ?",
         "Do you want to delete this wine ?",
         true,

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "database/tableexport.h"
 #include "platform/datagrid.h"
 #include "platform/datecombo.h"
+#include "platform/dates.h"
 #include "platform/icons.h"
 #include "platform/pageprint.h"
 #include "platform/registry.h"
@@ -184,7 +186,7 @@ void HistoryList::buildControls() {
     model_ = new QueryModel(query(), this);
     model_->setColumns(columns);
     liste_vins->setModel(model_);
-    liste_vins->setMinimumSize(scaled(640), scaled(300));
+    liste_vins->setMinimumSize(scaled(640), scaled(300)); // widened to its columns (fitToColumns)
     if (!d_.multiSelect)
         liste_vins->view()->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -300,6 +302,30 @@ void HistoryList::FormCreate() {
     }
     creating_ = false;
     showFirstRow();
+    fitToColumns();
+}
+
+void HistoryList::fitToColumns() {
+    // Titles whole (the designed widths were meant for a smaller font), and the window as wide
+    // as every column needs, within its screen: no column starts behind a scroll bar.
+    liste_vins->widenToContents(0);
+    // Dates read whole in the user's format, whatever the designed width.
+    const int date = liste_vins->view()->fontMetrics().horizontalAdvance(
+                         shortDateText(QDate(2000, 12, 28))) +
+                     16;
+    for (const ColumnDef& c : tableDef(QString::fromLatin1(d_.tableName)).columns) {
+        const int column = liste_vins->columnOfField(c.name);
+        if (c.type == QLatin1String("DATE") && column > 0 && liste_vins->columnWidth(column) < date)
+            liste_vins->setColumnPixelWidth(column, date);
+    }
+    const QScreen* where = screen();
+    const QSize available = where ? where->availableGeometry().size() : QSize(1024, 768);
+    const QSize room = available - QSize(16, 40); // the window system's frame
+    const QMargins margins = layout()->contentsMargins();
+    const int most = room.width() - margins.left() - margins.right();
+    liste_vins->setMinimumWidth(
+        std::min(most, std::max(scaled(640), liste_vins->columnsExtent())));
+    resize(size().expandedTo(minimumSizeHint()).boundedTo(room));
 }
 
 void HistoryList::applyLayout() {
@@ -595,8 +621,8 @@ void HistoryList::Supprimer1Click() {
     const QList<int> marked = d_.multiSelect ? liste_vins->markedRows() : QList<int>{};
     bool plural = false;
     switch (d_.deleteQuestion) {
-    case HistoryListDescription::DeleteQuestion::PluralWhenAnyMarked:
-        plural = !marked.isEmpty();
+    case HistoryListDescription::DeleteQuestion::PluralWhenSeveralMarked:
+        plural = marked.size() > 1;
         break;
     case HistoryListDescription::DeleteQuestion::PluralUnlessOneMarked:
         plural = marked.size() != 1;

@@ -65,7 +65,7 @@ struct HistoryListDescription {
     std::vector<HistoryOrder> orders;
     std::span<const ControlText> texts; // captions and hints, French and English
     // The question before a delete: how many marked rows make it plural.
-    enum class DeleteQuestion { PluralWhenAnyMarked, PluralUnlessOneMarked, AlwaysSingular };
+    enum class DeleteQuestion { PluralWhenSeveralMarked, PluralUnlessOneMarked, AlwaysSingular };
     DeleteQuestion deleteQuestion;
     const char* singularFr;
     const char* singularEn;
@@ -151,6 +151,7 @@ private:
     int currentKey() const;
     void moveToKey(int key);
     void showFirstRow();
+    void fitToColumns();
     bool deleteKeys(const QList<int>& keys);
 
     const HistoryListDescription& d_;

@@ -31,10 +31,10 @@ QString memo(const FbQuery& query, int row, const char* field) {
 }
 
 // Read by people: thousands separators whatever the locale's default.
-QString amount(qint64 cents) {
+QString amount(double value) {
     QLocale locale;
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(cents / 100.0, 'f', 2);
+    return locale.toString(value, 'f', 2);
 }
 
 QHash<QString, QString> commonVariables() {
@@ -57,19 +57,19 @@ void finish(Report& report, const FbQuery& query) {
     report.title = QStringLiteral("[Titre]");
     report.amounts = {{QStringLiteral("QUANTITE"), 0}};
     report.summary = {QStringLiteral("[imp_total1] [Sum:QUANTITE]"),
-                      QStringLiteral("[imp_total2] ") + amount(historyValueCents(query)) +
+                      QStringLiteral("[imp_total2] ") + amount(historyValue(query)) +
                           QStringLiteral(" [imp_currency]")};
     report.documentName = QStringLiteral("[Titre]");
 }
 
 } // namespace
 
-qint64 historyValueCents(const FbQuery& query) {
-    qint64 cents = 0;
+double historyValue(const FbQuery& query) {
+    PriceTotal total;
     for (int r = 0; r < query.recordCount(); ++r)
-        cents += priceCents(query.valueAt(r, QStringLiteral("PRIX_ACHAT")).toDouble()) *
-                 query.valueAt(r, QStringLiteral("QUANTITE")).toLongLong();
-    return cents;
+        total.add(query.valueAt(r, QStringLiteral("PRIX_ACHAT")).toDouble(),
+                  query.valueAt(r, QStringLiteral("QUANTITE")).toDouble());
+    return total.value();
 }
 
 QHash<QString, QString> purchaseReportVariables() {

@@ -10,8 +10,8 @@
 
 class FbQuery;
 
-// Price x quantity over the rows shown, in cents.
-qint64 historyValueCents(const FbQuery& query);
+// Price x quantity over the rows shown, in currency units.
+double historyValue(const FbQuery& query);
 
 // The report variables of each list, in the language in force.
 QHash<QString, QString> purchaseReportVariables();

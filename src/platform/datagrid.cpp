@@ -296,6 +296,15 @@ void DataGrid::widenToContents(int sampleRows) {
     applyColumns();
 }
 
+int DataGrid::columnsExtent() const {
+    int width = 2 * view_->frameWidth() + view_->verticalScrollBar()->sizeHint().width();
+    for (const Column& c : columns_) {
+        if (c.logical >= 0 && !header_->isSectionHidden(c.logical))
+            width += header_->sectionSize(c.logical);
+    }
+    return width;
+}
+
 int DataGrid::sortState(int column) const {
     return column >= 0 && column < columns_.size() ? columns_[column].sortState : sortNone;
 }

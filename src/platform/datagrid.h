@@ -76,6 +76,9 @@ public:
     // Widens each shown column whose title, or the text of one of its first `sampleRows` rows,
     // does not fit (a designed width meant for a smaller font); no column is narrowed.
     void widenToContents(int sampleRows);
+    // The width the grid needs to show every shown column whole, its frame and a vertical
+    // scroll bar included.
+    int columnsExtent() const;
 
     int sortState(int column) const;
     // A mark other than sortNone clears the marks of every other column.

@@ -1,5 +1,7 @@
 #include "datecombo.h"
 
+#include "dates.h"
+
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -14,7 +16,7 @@ DateCombo::DateCombo(QWidget* parent) : QWidget(parent), edit_(new QDateEdit(thi
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     edit_->setCalendarPopup(true);
-    edit_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edit_->setDisplayFormat(shortDateFormat());
     edit_->setMinimumDate(emptyDate);
     edit_->setSpecialValueText(QStringLiteral(" "));
     edit_->setDate(emptyDate);

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include "dates.h"
+
 namespace {
 
 enum class BandKind { GroupHeader, Data, GroupFooter, Summary };
@@ -18,6 +20,7 @@ struct Band {
     qreal height = 0;
     QString details;       // a data line's detail lines, joined by line breaks
     qreal cellsHeight = 0; // a data line's cells, above its details
+    bool inColumns = false; // a group or summary band whose texts are one per column
 };
 
 QString detailText(const QStringList& details) {
@@ -139,8 +142,7 @@ private:
     }
 
     void buildVariables() {
-        variables_.insert(QStringLiteral("Date"),
-                          QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        variables_.insert(QStringLiteral("Date"), shortDateText(QDate::currentDate()));
         variables_.insert(QStringLiteral("Count"), QString::number(rows_.size()));
         for (int a = 0; a < r_.amounts.size(); ++a) {
             double sum = 0;
@@ -172,6 +174,20 @@ private:
         body_.push_back({kind, {t}, measure(font, t, width_ - 2 * padX_) + 2 * padY_, {}, 0});
     }
 
+    void addColumnsBand(BandKind kind, const QStringList& cells,
+                        const QHash<QString, QString>& extra = {}) {
+        QStringList texts;
+        qreal tallest = QFontMetricsF(bold_, p_.device()).height();
+        for (int c = 0; c < r_.columns.size() && c < cells.size(); ++c) {
+            texts << text(cells[c], extra);
+            tallest = std::max(tallest, measure(bold_, texts.back(), columnW_[c] - 2 * padX_,
+                                                int(r_.columns[c].alignment)));
+        }
+        Band band{kind, texts, tallest + 2 * padY_, {}, tallest};
+        band.inColumns = true;
+        body_.push_back(band);
+    }
+
     void addDataBand(const ReportRow& row) {
         qreal tallest = QFontMetricsF(base_, p_.device()).height();
         for (int c = 0; c < r_.columns.size() && c < row.cells.size(); ++c) {
@@ -201,15 +217,23 @@ private:
                 ++end;
             const size_t begin = i;
             const QHash<QString, QString> g = groupVariables(key, i, end);
-            if (!r_.groupHeader.isEmpty())
+            if (!r_.groupHeaderCells.isEmpty())
+                addColumnsBand(BandKind::GroupHeader, r_.groupHeaderCells, g);
+            else if (!r_.groupHeader.isEmpty())
                 addTextBand(BandKind::GroupHeader, text(r_.groupHeader, g), bold_);
             for (; i < end; ++i)
                 addDataBand(rows_[i]);
-            if (!r_.groupFooter.isEmpty() &&
-                end - begin >= size_t(std::max(1, r_.groupFooterMinimumRows)))
-                addTextBand(BandKind::GroupFooter, text(r_.groupFooter, g), bold_);
+            if (end - begin >= size_t(std::max(1, r_.groupFooterMinimumRows))) {
+                if (!r_.groupFooterCells.isEmpty())
+                    addColumnsBand(BandKind::GroupFooter, r_.groupFooterCells, g);
+                else if (!r_.groupFooter.isEmpty())
+                    addTextBand(BandKind::GroupFooter, text(r_.groupFooter, g), bold_);
+            }
         }
-        if (!r_.summary.isEmpty()) {
+        if (!r_.summaryCells.isEmpty()) {
+            addColumnsBand(BandKind::Summary, r_.summaryCells);
+            body_.back().height += 1.5 * mmY_;
+        } else if (!r_.summary.isEmpty()) {
             QStringList lines;
             for (const QString& line : r_.summary)
                 lines << text(line);
@@ -278,17 +302,21 @@ private:
         return y;
     }
 
+    // One text per column, in the column's alignment.
+    void paintCells(const QStringList& texts, qreal top, qreal height) {
+        for (int c = 0; c < r_.columns.size() && c < texts.size(); ++c) {
+            const QRectF cell(columnX_[c] + padX_, top, columnW_[c] - 2 * padX_, height);
+            p_.drawText(cell, int(r_.columns[c].alignment) | Qt::AlignTop | Qt::TextWordWrap,
+                        texts[c]);
+        }
+    }
+
     void paintBand(const Band& band, qreal y) {
         const QRectF inner(padX_, y + padY_, width_ - 2 * padX_, band.height - 2 * padY_);
         switch (band.kind) {
         case BandKind::Data:
             p_.setFont(base_);
-            for (int c = 0; c < r_.columns.size() && c < band.texts.size(); ++c) {
-                const QRectF cell(columnX_[c] + padX_, y + padY_, columnW_[c] - 2 * padX_,
-                                  band.height - 2 * padY_);
-                p_.drawText(cell, int(r_.columns[c].alignment) | Qt::AlignTop | Qt::TextWordWrap,
-                            band.texts[c]);
-            }
+            paintCells(band.texts, y + padY_, band.height - 2 * padY_);
             if (!band.details.isEmpty()) {
                 const qreal indent = detailIndent();
                 p_.drawText(QRectF(indent + padX_, y + padY_ + band.cellsHeight,
@@ -303,17 +331,25 @@ private:
         case BandKind::GroupHeader:
             p_.fillRect(QRectF(0, y, width_, band.height), QColor(0xf6, 0xee, 0xe0));
             p_.setFont(bold_);
-            p_.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, band.texts[0]);
+            if (band.inColumns)
+                paintCells(band.texts, inner.top(), inner.height());
+            else
+                p_.drawText(inner, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, band.texts[0]);
             break;
         case BandKind::GroupFooter:
-        case BandKind::Summary:
+        case BandKind::Summary: {
             p_.setPen(line(band.kind == BandKind::Summary ? 0.4 : 0.2, Qt::black));
             p_.drawLine(QPointF(0, y), QPointF(width_, y));
             p_.setPen(Qt::black);
             p_.setFont(bold_);
-            p_.drawText(inner.adjusted(0, band.kind == BandKind::Summary ? 1.0 * mmY_ : 0, 0, 0),
-                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, band.texts[0]);
+            const QRectF area =
+                inner.adjusted(0, band.kind == BandKind::Summary ? 1.0 * mmY_ : 0, 0, 0);
+            if (band.inColumns)
+                paintCells(band.texts, area.top(), area.height());
+            else
+                p_.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, band.texts[0]);
             break;
+        }
         }
     }
 

@@ -66,6 +66,14 @@ struct Report {
     int groupFooterMinimumRows = 1;
 
     QStringList summary; // one line each, after the last row
+
+    // Group and summary bands laid out like a data line instead: one text per column, printed in
+    // bold under that column's title with its alignment, so that sub-totals and totals stand
+    // under the figures they add up. When set, they take the place of groupHeader, groupFooter
+    // and summary.
+    QStringList groupHeaderCells;
+    QStringList groupFooterCells;
+    QStringList summaryCells;
     QString pageFooterLeft = QStringLiteral("[Date]");
     QString pageFooterRight = QStringLiteral("[Page#] / [TotalPages#]");
 

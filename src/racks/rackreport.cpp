@@ -13,6 +13,7 @@
 #include "base/Uglobale.h"
 #include "base/helpers.h"
 #include "database/Udata.h"
+#include "platform/dates.h"
 #include "rackstore.h"
 #include "storage/placement.h"
 
@@ -44,7 +45,7 @@ class RackSheet {
 public:
     RackSheet(QString title, QStringList lines)
         : title_(std::move(title)), lines_(std::move(lines)),
-          date_(QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)) {}
+          date_(shortDateText(QDate::currentDate())) {}
 
     int layout(QPainter& p) {
         m_ = PageMetrics::of(p);

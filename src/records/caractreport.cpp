@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/dates.h"
 #include "platform/report.h"
 
 namespace {
@@ -25,8 +26,7 @@ QFont font(const QString& family, double points, bool bold = false) {
 class SheetLayout {
 public:
     explicit SheetLayout(QHash<QString, QString> variables) : vars_(std::move(variables)) {
-        vars_.insert(QStringLiteral("Date"),
-                     QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+        vars_.insert(QStringLiteral("Date"), shortDateText(QDate::currentDate()));
     }
 
     int layout(QPainter& p) {

@@ -11,6 +11,7 @@
 #include "base/vocabulary.h"
 #include "base/windowopeners.h"
 #include "database/Udata.h"
+#include "platform/dates.h"
 #include "platform/headerlist.h"
 #include "platform/uisink.h"
 #include "winewindow.h"
@@ -25,7 +26,7 @@ bool isNull(const QVariant& v) {
 }
 
 QString shortDate(const QDate& date) {
-    return date.isValid() ? QLocale::system().toString(date, QLocale::ShortFormat) : QString();
+    return shortDateText(date);
 }
 
 // An integer as stored; nothing for an empty value.

@@ -13,6 +13,7 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -136,6 +137,8 @@ TForm_stat::TForm_stat(QWidget* parent) : QDialog(parent) {
             QStringLiteral("QTreeView::item { height: %1px; }")
                 .arg(std::max(scale(16), liste_stat->fontMetrics().height() + 2)));
     fitColumns();
+    // The columns set the least width the window may have; the screen the most.
+    resize(size().expandedTo(minimumSizeHint()).boundedTo(screenRoom()));
 }
 
 TForm_stat::~TForm_stat() {
@@ -163,6 +166,9 @@ void TForm_stat::buildControls() {
     liste_stat->setIndentation(0);
     liste_stat->header()->setStretchLastSection(false);
     liste_stat->header()->setSectionsMovable(false);
+    // The columns always fit the grid, its vertical scroll bar counted (fitColumns): a
+    // horizontal one would only hide the figures.
+    liste_stat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     footer = new StatFooter(liste_stat, this);
     footer->setFixedHeight(designed(20));
 
@@ -178,7 +184,7 @@ void TForm_stat::buildControls() {
     fromage = new QChartView(chart, this);
     fromage->setObjectName(QStringLiteral("fromage"));
     fromage->setRenderHint(QPainter::Antialiasing);
-    fromage->setMinimumSize(designed(360), designed(300));
+    fromage->setMinimumSize(designed(240), designed(240)); // widened for the legend (drawPie)
 
     okButton = button("LMDShapeButton1", this);
     printButton = button("LMDShapeButton2", this, "print");
@@ -191,8 +197,9 @@ void TForm_stat::buildControls() {
     grid->setSpacing(0);
     grid->addWidget(liste_stat, 1);
     grid->addWidget(footer);
-    auto* middle = new QHBoxLayout;
-    middle->addLayout(grid, 1);
+    // The grid takes the width its columns need (fitColumns); the pie takes the rest.
+    middle = new QHBoxLayout;
+    middle->addLayout(grid, 0);
     middle->addWidget(fromage, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -317,17 +324,60 @@ void TForm_stat::Affiche() {
     fitColumns();
 }
 
+QSize TForm_stat::screenRoom() const {
+    const QScreen* where = screen();
+    const QSize available = where ? where->availableGeometry().size() : QSize(1024, 768);
+    // The frame the window system draws around the window (not known before it is shown).
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(16, 40);
+    return available - frame.expandedTo(QSize(0, 0));
+}
+
 void TForm_stat::fitColumns() {
+    const auto* view = static_cast<const QAbstractItemView*>(liste_stat);
     // Names and figures read whole, the bold headings and the footer's totals included.
     QFont bold = liste_stat->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
-    for (int c = 0; c < StatModel::columnCountValue; ++c) {
-        const int contents = static_cast<QAbstractItemView*>(liste_stat)->sizeHintForColumn(c);
-        const int total = metrics.horizontalAdvance(footer->text(c));
+    constexpr int count = StatModel::columnCountValue;
+    int widths[count];
+    int least[count];
+    int sum = 0;
+    for (int c = 0; c < count; ++c) {
         const int title = liste_stat->header()->sectionSizeHint(c);
-        liste_stat->setColumnWidth(
-            c, std::max({liste_stat->columnWidth(c), contents + 12, total + 12, title}));
+        least[c] = title;
+        widths[c] = std::max({liste_stat->columnWidth(c), view->sizeHintForColumn(c) + 12,
+                              metrics.horizontalAdvance(footer->text(c)) + 12, title});
+        sum += widths[c];
+    }
+    // Every column stays in view: on a screen too narrow for every name, the names give way
+    // (shortened, the whole name in the tip), the wider first; the figures never do.
+    const int chrome =
+        2 * liste_stat->frameWidth() + liste_stat->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    const int room = screenRoom().width() - margins.left() - margins.right() -
+                     middle->spacing() - fromage->minimumWidth() - chrome;
+    for (int excess = sum - room; excess > 0; --excess) {
+        int c = widths[0] - least[0] >= widths[1] - least[1] ? 0 : 1;
+        if (widths[c] <= least[c])
+            break;
+        --widths[c];
+        --sum;
+    }
+    for (int c = 0; c < count; ++c)
+        liste_stat->setColumnWidth(c, widths[c]);
+    liste_stat->setMinimumWidth(sum + chrome);
+    if (isVisible()) {
+        // A window grown for wider columns stays on its screen.
+        layout()->activate();
+        if (const QScreen* where = screen()) {
+            const QRect available = where->availableGeometry();
+            QRect frame = frameGeometry();
+            if (!available.contains(frame)) {
+                frame.moveRight(std::min(frame.right(), available.right()));
+                frame.moveLeft(std::max(frame.left(), available.left()));
+                move(frame.topLeft());
+            }
+        }
     }
 }
 
@@ -363,12 +413,18 @@ void TForm_stat::drawPie(const QList<StatGroup>& groups) {
     Series1->append(pieces);
     // The legend names each value with its figure; the gathering slice stays out of it.
     const QList<QLegendMarker*> markers = chart->legend()->markers(Series1);
+    const QFontMetrics legendFont(chart->legend()->font());
+    int widestLabel = 0;
     for (int i = 0; i < markers.size() && i < slices_.size(); ++i) {
         const PieSlice& s = slices_[i];
         markers[i]->setLabel((s.label.isEmpty() ? QStringLiteral("-") : s.label) +
                              QStringLiteral("  ") + sliceText(s.bottles, total, percent));
         markers[i]->setVisible(!s.gathered);
+        if (!s.gathered)
+            widestLabel = std::max(widestLabel, legendFont.horizontalAdvance(markers[i]->label()));
     }
+    // Room for the pie and its legend read whole beside it.
+    fromage->setMinimumWidth(std::max(designed(240), widestLabel + designed(200)));
     fromage->setUpdatesEnabled(true);
 }
 

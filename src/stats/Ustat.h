@@ -12,6 +12,7 @@ class QButtonGroup;
 class QChart;
 class QChartView;
 class QGroupBox;
+class QHBoxLayout;
 class QPieSeries;
 class QPushButton;
 class QTreeView;
@@ -60,7 +61,10 @@ private:
     void loadColumnWidths();
     void drawPie(const QList<StatGroup>& groups);
     void fitColumns();
+    // The size the window may take on its screen, its frame left out.
+    QSize screenRoom() const;
 
+    QHBoxLayout* middle = nullptr;
     StatModel* model_ = nullptr;
     QList<PieSlice> slices_;
     StatTotals totals_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/helpers.h"
 #include "database/dataset.h"
 
 namespace {
@@ -19,8 +20,12 @@ constexpr AxisColumns axisColumns[statAxisCount] = {{"COULEUR", "REGION"},
                                                     {"MILLESIME", "COULEUR"},
                                                     {"ANNEE_CONSO", "COULEUR"}};
 
-// Each wine's value is its price rounded to cents times its bottles, added exactly.
-const char* const valueSum = "sum(CAST(PRIX_ACHAT AS NUMERIC(18,2))*QUANTITE) as MONT";
+// Each wine's value is its price rounded to whole cents (half away from zero) times its bottles,
+// added in double precision: whole numbers, exact far beyond any cellar's value, and no price a
+// price holds (single precision, up to about 3.4e38) overflows it. A fixed-point sum, or the
+// engine's ROUND, works in 64-bit integers and fails from about 1e17.
+const char* const valueSum =
+    "sum(SIGN(PRIX_ACHAT)*FLOOR(ABS(PRIX_ACHAT*100)+0.5)*QUANTITE) as MONT_CENTS";
 
 } // namespace
 
@@ -46,28 +51,32 @@ QList<StatGroup> statGroups(const FbQuery& grid) {
         const bool isNull = !v.isValid() || v.isNull();
         const QString label = isNull ? QString() : v.toString().trimmed();
         if (groups.isEmpty() || groups.back().isNull != isNull || groups.back().label != label)
-            groups.append({label, isNull, {}, 0, 0, 0});
+            groups.append({label, isNull, {}, 0, 0, 0, {}});
         StatGroup& g = groups.back();
         StatRow row;
         row.col2 = grid.valueAt(r, QStringLiteral("COL2")).toString().trimmed();
         row.wines = grid.valueAt(r, QStringLiteral("CPT")).toInt();
         row.bottles = grid.valueAt(r, QStringLiteral("QTE")).toDouble();
-        row.value = grid.valueAt(r, QStringLiteral("MONT")).toDouble();
+        const double cents = grid.valueAt(r, QStringLiteral("MONT_CENTS")).toDouble();
+        row.value = PriceTotal::fromCents(cents).value();
         g.rows.append(row);
         g.wines += row.wines;
         g.bottles += row.bottles;
-        g.value += row.value;
+        g.total.addCents(cents);
+        g.value = g.total.value();
     }
     return groups;
 }
 
 StatTotals statTotals(const QList<StatGroup>& groups) {
     StatTotals t;
+    PriceTotal value;
     for (const StatGroup& g : groups) {
         t.wines += g.wines;
         t.bottles += g.bottles;
-        t.value += g.value;
+        value.add(g.total);
     }
+    t.value = value.value();
     return t;
 }
 
@@ -182,13 +191,15 @@ Report statReport(const QList<StatGroup>& groups, int axis, bool english, const 
         return row.cells.value(5) + u'|' + row.cells.value(0);
     };
     report.groupLabel = [](const ReportRow& row) { return row.cells.value(0); };
-    report.groupHeader = QStringLiteral("[Group]   [GroupSum:qte] [imp_tbouteille]   "
-                                        "[GroupSum:mont] [imp_dev]");
-    report.groupFooter = QStringLiteral("[imp_tsoustotal]   [imp_tvin] [GroupSum:cpt]   "
-                                        "[imp_tbouteille] [GroupSum:qte]   [GroupSum:mont] "
-                                        "[imp_dev]");
+    // The group's heading, its sub-total and the totals stand under the columns they add up;
+    // the value column's title names the currency.
+    report.groupHeaderCells = {QStringLiteral("[Group]"), QString(), QString(),
+                               QStringLiteral("[GroupSum:qte]"), QStringLiteral("[GroupSum:mont]")};
+    report.groupFooterCells = {QStringLiteral("[imp_tsoustotal]"), QString(),
+                               QStringLiteral("[GroupSum:cpt]"), QStringLiteral("[GroupSum:qte]"),
+                               QStringLiteral("[GroupSum:mont]")};
     report.groupFooterMinimumRows = 2;
-    report.summary = {QStringLiteral("[imp_ttotal]   [imp_tvin] [Sum:cpt]   [imp_tbouteille] "
-                                     "[Sum:qte]   [Sum:mont] [imp_dev]")};
+    report.summaryCells = {QStringLiteral("[imp_ttotal]"), QString(), QStringLiteral("[Sum:cpt]"),
+                           QStringLiteral("[Sum:qte]"), QStringLiteral("[Sum:mont]")};
     return report;
 }

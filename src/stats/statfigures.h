@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/helpers.h"
 #include "platform/report.h"
 
 class FbQuery;
@@ -34,6 +35,7 @@ struct StatGroup {
     int wines = 0;
     double bottles = 0;
     double value = 0;
+    PriceTotal total; // the value as added up, for the totals
 };
 
 struct StatTotals {

@@ -66,6 +66,9 @@ QVariant StatModel::data(const QModelIndex& index, int role) const {
         return index.column() >= columnBottles ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                                : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     }
+    // A name the column shows shortened reads whole in its tip.
+    if (role == Qt::ToolTipRole)
+        role = index.column() <= columnSecond ? Qt::DisplayRole : -1;
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QLocale locale;

@@ -4,14 +4,20 @@
 // exports read back as a program reading them would.
 #include <QAction>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -30,12 +36,15 @@
 #include "platform/datagrid.h"
 #include "platform/datecombo.h"
 #include "platform/filechooser.h"
+#include "platform/headerlist.h"
 #include "platform/registry.h"
 #include "records/Uresto.h"
 #include "records/consumptionpage.h"
 #include "records/winefields.h"
 #include "testcellar.h"
 #include "testenv.h"
+#include "testscreens.h"
+#include "userhand.h"
 
 namespace {
 
@@ -115,6 +124,35 @@ std::unique_ptr<HistoryList> openList(const QString& which) {
     return std::make_unique<TForm_invite>();
 }
 
+// The grid column (of its model) that shows `field`.
+int gridColumn(const HistoryList& w, const char* field) {
+    const QAbstractItemModel* model = w.liste_vins->model();
+    for (int m = 0; m < model->columnCount(); ++m) {
+        if (model->headerData(m, Qt::Horizontal, Qt::UserRole).toString() == QLatin1String(field))
+            return m;
+    }
+    return -1;
+}
+
+// The row of the grid whose `field` shows `text`, as a user finds it.
+QModelIndex rowShowing(const HistoryList& w, const char* field, const QString& text) {
+    const QAbstractItemModel* model = w.liste_vins->model();
+    const int column = gridColumn(w, field);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->index(r, column).data().toString() == text)
+            return model->index(r, column);
+    }
+    return {};
+}
+
+int tabShowing(const QTabWidget* tabs, const QString& text) {
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (QString(tabs->tabText(i)).remove(QLatin1Char('&')) == text)
+            return i;
+    }
+    return -1;
+}
+
 // Three purchases: two red (one undated), one white.
 struct ThreePurchases {
     int pauillac, chablis, margaux;
@@ -164,9 +202,18 @@ private slots:
     void guests();
     void printing_data();
     void printing();
+    void printedValueOfAnyPrice_data();
+    void printedValueOfAnyPrice();
     void exportsReadBack();
     void captionsFollowLanguage_data();
     void captionsFollowLanguage();
+    void purchasesByHand();
+    void consumptionsByHand();
+    void guestsByHand();
+    void columnsWholeAtOpening_data();
+    void columnsWholeAtOpening();
+    void oneDateRule_data();
+    void oneDateRule();
 };
 
 void TestHistoryLists::purchaseCriteria() {
@@ -355,8 +402,10 @@ void TestHistoryLists::deleting_data() {
     const QString one = QStringLiteral("Voulez vous supprimer ce vin ?");
     const QString several = QStringLiteral("Voulez vous supprimer ces vins ?");
     QTest::newRow("purchases, none marked") << "achat" << QList<int>{} << 1 << one << QList<int>{1};
+    QTest::newRow("purchases, the one row clicked") << "achat" << QList<int>{1} << 1 << one
+                                                    << QList<int>{1};
     QTest::newRow("purchases, one marked that is not the current row")
-        << "achat" << QList<int>{0} << 2 << several << QList<int>{0};
+        << "achat" << QList<int>{0} << 2 << one << QList<int>{0};
     QTest::newRow("purchases, two marked")
         << "achat" << QList<int>{0, 2} << 1 << several << QList<int>{0, 2};
     QTest::newRow("consumptions, none marked")
@@ -513,6 +562,7 @@ void TestHistoryLists::recordViewChangesAreReadBack() {
     w.LMDShapeButton4Click();
     QCOMPARE(h.env.sink.execClasses, QStringList{"TForm_Zoomconso"});
     QVERIFY2(h.env.sink.warnings.empty(), qPrintable(h.env.sink.lastWarning()));
+    QVERIFY2(h.env.sink.warnings.empty(), qPrintable(h.env.sink.lastWarning()));
     QCOMPARE(w.date_fin->date(), QDate(2024, 7, 14));
     QCOMPARE(w.max_date_deb(), QDate(2024, 7, 14));
     QVERIFY(!w.query().filtered());
@@ -593,7 +643,7 @@ void TestHistoryLists::printing_data() {
                                        << QStringList{"Liste des vins achetés",
                                                       "Date achat",
                                                       "Pauillac",
-                                                      "01/03/2020",
+                                                      "3/1/2020",
                                                       "19.99",
                                                       "Caviste",
                                                       "Cadeau de Paul",
@@ -605,7 +655,7 @@ void TestHistoryLists::printing_data() {
                                                           "Consumed",
                                                           "Opinion",
                                                           "Margaux",
-                                                          "08/01/2022",
+                                                          "1/8/2022",
                                                           "Paul;Marie",
                                                           "Superbe",
                                                           "Number of bottles : 3",
@@ -649,6 +699,38 @@ void TestHistoryLists::printing() {
     QVERIFY2(!text.isEmpty(), "no PDF was written");
     for (const QString& piece : expected)
         QVERIFY2(text.contains(piece), qPrintable(piece + QStringLiteral(" not in: ") + text));
+}
+
+void TestHistoryLists::printedValueOfAnyPrice_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<double>("price");
+    QTest::newRow("purchases, 1e17") << "achat" << 1e17;
+    QTest::newRow("consumptions, the largest a price holds") << "conso" << 3.4e38;
+}
+
+// The printed value adds up prices of any size a price holds, as the database does.
+void TestHistoryLists::printedValueOfAnyPrice() {
+    QFETCH(QString, list);
+    QFETCH(double, price);
+    History h;
+    QVERIFY(h.ok);
+    const bool purchases = list == QLatin1String("achat");
+    for (const auto& [quantity, unit] : {std::pair{6, 19.99}, std::pair{2, price}}) {
+        const QVariantMap row{{"COULEUR", "Rouge"}, {"QUANTITE", quantity}, {"PRIX_ACHAT", unit}};
+        purchases ? purchase(row) : consumption(row);
+    }
+    const double value = scalar(QStringLiteral("select sum(cast(PRIX_ACHAT as double precision)"
+                                               "*QUANTITE) from %1")
+                                    .arg(purchases ? "VTRO_PURCHASE" : "VTRO_CONSUME"))
+                             .toDouble();
+    std::unique_ptr<HistoryList> w = openList(list);
+    const Report report = w->description().report(w->query());
+    QCOMPARE(report.summary.size(), 2);
+    static const QRegularExpression number(QStringLiteral(R"(\] ([-0-9,]+\.\d\d) )"));
+    const QRegularExpressionMatch printed = number.match(report.summary[1]);
+    QVERIFY2(printed.hasMatch(), qPrintable(report.summary[1]));
+    QVERIFY2(qFuzzyCompare(QLocale().toDouble(printed.captured(1)), value),
+             qPrintable(report.summary[1] + QStringLiteral(" for ") + QString::number(value)));
 }
 
 // The text files are read back by splitting each line on ";", as a spreadsheet or the import
@@ -788,6 +870,9 @@ void TestHistoryLists::captionsFollowLanguage() {
     QFETCH(QStringList, expected);
     History h;
     anglais = language;
+    // The pictures show the dates as a user of that language reads them.
+    QLocale::setDefault(language ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                 : QLocale(QLocale::French, QLocale::France));
     QVERIFY(h.ok);
     const ThreePurchases p;
     consumption({{"COULEUR", "Rouge"},
@@ -816,5 +901,269 @@ void TestHistoryLists::captionsFollowLanguage() {
     saveShot(*w, list + (language ? QStringLiteral("-en") : QStringLiteral("-fr")));
 }
 
-QTEST_MAIN(TestHistoryLists)
+// The purchases list and the purchase record view with the mouse and keys alone: a colour
+// chosen, a text typed, the filter cleared, a sort by a title, the record opened with a double
+// click and its quantity changed there, a purchase deleted from the context menu.
+void TestHistoryLists::purchasesByHand() {
+    History h;
+    QVERIFY(h.ok);
+    const ThreePurchases p;
+    Datamodule1->execSql(QStringLiteral("update VTRO_PURCHASE set PAYS = 'France'"));
+    TForm_achat w;
+    QVERIFY(userhand::showWindow(&w));
+    QTableView* grid = w.liste_vins->view();
+    QVERIFY(userhand::choose(w.Liste_coul, QStringLiteral("Rouge")));
+    QCOMPARE(shown(w, "APPELLATION"), (QStringList{"Margaux", "Pauillac"}));
+    QVERIFY(userhand::typeInto(w.recherche, QStringLiteral("marg")));
+    QCOMPARE(shown(w, "APPELLATION"), QStringList{"Margaux"});
+    QVERIFY(userhand::click(userhand::buttonShowing(&w, QStringLiteral("Pas de Filtre"))));
+    QCOMPARE(w.query().recordCount(), 3);
+    QVERIFY(userhand::clickHeaderSection(grid->horizontalHeader(), gridColumn(w, "MILLESIME")));
+    QCOMPARE(shown(w, "APPELLATION"), (QStringList{"Margaux", "Pauillac", "Chablis"}));
+
+    // The record view, opened on the row double-clicked.
+    QStringList history;
+    h.env.sink.onExec = [&](QDialog& dialog) {
+        auto* view = qobject_cast<HistoryRecordView*>(&dialog);
+        if (!view || !userhand::showWindow(view))
+            return int(QDialog::Rejected);
+        const int historyPage = tabShowing(view->pages.Page_ajout, QStringLiteral("Historique"));
+        [&] {
+            QCOMPARE(view->fields->liste_appel->currentText(), QStringLiteral("Pauillac"));
+            QVERIFY(userhand::typeInto(view->fields->quantite, QStringLiteral("8")));
+            QVERIFY(userhand::clickTab(view->pages.Page_ajout, historyPage));
+            for (int i = 0; i < view->liste_history->lineCount(); ++i)
+                history << view->liste_history->lineText(i).section(u'|', 1);
+            QVERIFY(userhand::click(view->buttons.okButton));
+        }();
+        return view->result();
+    };
+    QVERIFY(userhand::doubleClickIndex(grid, rowShowing(w, "APPELLATION", "Pauillac")));
+    QVERIFY2(h.env.sink.warnings.empty(), qPrintable(h.env.sink.lastWarning()));
+    QCOMPARE(history, QStringList{"+6|Achat"});
+    QCOMPARE(scalar("SELECT QUANTITE FROM VTRO_PURCHASE WHERE CLE = ?", {p.pauillac}).toInt(), 8);
+    QCOMPARE(w.liste_vins->footerSum(QStringLiteral("QUANTITE")), 23.0);
+
+    QMenu* menu = userhand::openContextMenu(grid, rowShowing(w, "APPELLATION", "Chablis"));
+    QVERIFY(userhand::chooseMenuEntry(menu, QStringLiteral("Supprimer")));
+    QCOMPARE(h.env.sink.questions, std::vector<QString>{"Voulez vous supprimer ce vin ?"});
+    QCOMPARE(column("SELECT APPELLATION FROM VTRO_PURCHASE ORDER BY MILLESIME"),
+             (QStringList{"Margaux", "Pauillac"}));
+    QCOMPARE(shown(w, "APPELLATION"), (QStringList{"Margaux", "Pauillac"}));
+    QVERIFY(userhand::click(userhand::buttonShowing(&w, QStringLiteral("OK"))));
+    QVERIFY(!w.isVisible());
+}
+
+// The consumption list and the consumption record view by hand: an appellation chosen and the
+// filter cleared, a row opened with Enter and its mark and guests changed, two rows marked with
+// Ctrl and a delete asked about both, then refused.
+void TestHistoryLists::consumptionsByHand() {
+    History h;
+    QVERIFY(h.ok);
+    for (const char* note : {"Bon", "Très Bon"})
+        addRow(Datamodule1->base_note, {{"NOTE", QString::fromUtf8(note)}});
+    const int margaux = consumption({{"COULEUR", "Rouge"},
+                                     {"APPELLATION", "Margaux"},
+                                     {"QUANTITE", 3},
+                                     {"NOTE", "Bon"},
+                                     {"DATE_CONSO", QDate(2022, 1, 8)}});
+    consumption({{"COULEUR", "Blanc"}, {"APPELLATION", "Chablis"}, {"QUANTITE", 1}});
+    consumption({{"COULEUR", "Rouge"}, {"APPELLATION", "Pauillac"}, {"QUANTITE", 2}});
+    Datamodule1->execSql(
+        QStringLiteral("update VTRO_CONSUME set PAYS = 'France', REGION = 'Bordeaux'"));
+    TForm_conso w;
+    QVERIFY(userhand::showWindow(&w));
+    QTableView* grid = w.liste_vins->view();
+    QVERIFY(userhand::choose(w.liste_appellation, QStringLiteral("Chablis")));
+    QCOMPARE(shown(w, "APPELLATION"), QStringList{"Chablis"});
+    QVERIFY(userhand::click(userhand::buttonShowing(&w, QStringLiteral("Pas de Filtre"))));
+    QCOMPARE(w.query().recordCount(), 3);
+
+    h.env.sink.onExec = [&](QDialog& dialog) {
+        auto* view = qobject_cast<HistoryRecordView*>(&dialog);
+        if (!view || !userhand::showWindow(view))
+            return int(QDialog::Rejected);
+        const int page = tabShowing(view->pages.Page_ajout, QStringLiteral("Consommation"));
+        [&] {
+            QVERIFY(userhand::clickTab(view->pages.Page_ajout, page));
+            QVERIFY(userhand::choose(view->consumption->appreciation, QStringLiteral("Très Bon")));
+            QVERIFY(userhand::typeInto(view->consumption->invite, QStringLiteral("Paul et Marie")));
+            QVERIFY(userhand::typeInto(view->consumption->DBMemo1, QStringLiteral("Superbe")));
+            QVERIFY(userhand::click(view->buttons.okButton));
+        }();
+        return view->result();
+    };
+    QVERIFY(userhand::clickIndex(grid, rowShowing(w, "APPELLATION", "Margaux")));
+    QVERIFY(userhand::press(&w, Qt::Key_Return));
+    QCOMPARE(h.env.sink.execClasses, QStringList{"TForm_Zoomconso"});
+    QCOMPARE(rows(QStringLiteral("SELECT NOTE, INVITE, REMARQUE_CONSO FROM VTRO_CONSUME "
+                                 "WHERE CLE = %1")
+                      .arg(margaux)),
+             QStringList{QStringLiteral("Très Bon|Paul et Marie|Superbe")});
+
+    QVERIFY(userhand::clickIndex(grid, rowShowing(w, "APPELLATION", "Chablis")));
+    QVERIFY(userhand::clickIndex(grid, rowShowing(w, "APPELLATION", "Pauillac"),
+                                 Qt::ControlModifier));
+    QCOMPARE(w.liste_vins->markedRows().size(), 2);
+    h.env.sink.answers = {false};
+    QMenu* menu = userhand::openContextMenu(grid, rowShowing(w, "APPELLATION", "Pauillac"));
+    QVERIFY(userhand::chooseMenuEntry(menu, QStringLiteral("Supprimer")));
+    QCOMPARE(h.env.sink.questions, std::vector<QString>{"Voulez vous supprimer ces vins ?"});
+    QCOMPARE(count("VTRO_CONSUME"), 3);
+}
+
+// The guests window by hand: a guest chosen, one of the wines served deleted from the context
+// menu (the singular question), every guest shown again.
+void TestHistoryLists::guestsByHand() {
+    History h;
+    QVERIFY(h.ok);
+    consumption({{"COULEUR", "Rouge"}, {"APPELLATION", "Margaux"}, {"INVITE", "Paul"}});
+    consumption({{"COULEUR", "Blanc"}, {"APPELLATION", "Chablis"}, {"INVITE", "Marie"}});
+    consumption({{"COULEUR", "Rouge"}, {"APPELLATION", "Pauillac"}, {"INVITE", "Paul"}});
+    TForm_invite w;
+    QVERIFY(userhand::showWindow(&w));
+    QVERIFY(userhand::choose(w.liste_invites, QStringLiteral("Paul")));
+    QCOMPARE(shown(w, "APPELLATION"), (QStringList{"Margaux", "Pauillac"}));
+    QMenu* menu = userhand::openContextMenu(w.liste_vins->view(),
+                                            rowShowing(w, "APPELLATION", "Pauillac"));
+    QVERIFY(userhand::chooseMenuEntry(menu, QStringLiteral("Supprimer")));
+    QCOMPARE(h.env.sink.questions, std::vector<QString>{"Voulez vous supprimer ce vin ?"});
+    QCOMPARE(column("SELECT APPELLATION FROM VTRO_CONSUME ORDER BY APPELLATION"),
+             (QStringList{"Chablis", "Margaux"}));
+    QCOMPARE(shown(w, "APPELLATION"), QStringList{"Margaux"});
+    QVERIFY(userhand::choose(w.liste_invites, QStringLiteral("[Tous]")));
+    QCOMPARE(shown(w, "APPELLATION"), (QStringList{"Chablis", "Margaux"}));
+}
+
+void TestHistoryLists::columnsWholeAtOpening_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("scaled");
+    for (const char* list : {"achat", "conso", "invite"})
+        for (const int language : {0, 1})
+            for (const bool scaled : {false, true})
+                QTest::addRow("%s, %s, %s", list, language ? "English" : "French",
+                              scaled ? "scaled to the screen" : "sized to its contents")
+                    << QString::fromLatin1(list) << language << scaled;
+}
+
+// On a 1024x768 screen each list opens with every column of its grid in view, its title whole,
+// and its dates, vintages and quantities too.
+void TestHistoryLists::columnsWholeAtOpening() {
+    QFETCH(QString, list);
+    QFETCH(int, language);
+    QFETCH(bool, scaled);
+    History h;
+    QVERIFY(h.ok);
+    anglais = language;
+    scale_ecran = scaled;
+    QVariantMap wine{{"COULEUR", "Effervescent"},
+                           {"REGION", QStringLiteral("Vallée du Rhône")},
+                           {"APPELLATION", QStringLiteral("Châteauneuf-du-Pape")},
+                           {"MILLESIME", "2015"},
+                           {"QUANTITE", 12},
+                           {"DATE_ACHAT", QDate(2020, 12, 24)},
+                           {"DATE_CONSO", QDate(2023, 12, 31)},
+                           {"DOMAINE", QStringLiteral("Domaine du Vieux Télégraphe")},
+                           {"LIEU", "Caviste"},
+                           {"NOTE", QStringLiteral("Très Bon")},
+                           {"INVITE", "Paul et Marie"}};
+    if (list == QLatin1String("achat")) {
+        for (const char* field : {"DATE_CONSO", "NOTE", "INVITE"})
+            wine.remove(QString::fromLatin1(field));
+        purchase(wine);
+    } else {
+        consumption(wine);
+    }
+    std::unique_ptr<HistoryList> w = openList(list);
+    QVERIFY(userhand::showWindow(w.get()));
+    QCOMPARE(w->screen()->geometry().size(), smallScreenSize);
+    QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry()));
+    const QTableView* view = w->liste_vins->view();
+    const QHeaderView* header = view->horizontalHeader();
+    QStringList cut;
+    for (int c = 1; c < w->liste_vins->columnCount(); ++c) {
+        int logical = -1;
+        for (int m = 0; m < header->count(); ++m) {
+            if (header->model()->headerData(m, Qt::Horizontal, Qt::UserRole).toString() ==
+                w->liste_vins->columnField(c))
+                logical = m;
+        }
+        const int from = header->sectionViewportPosition(logical);
+        const int size = header->sectionSize(logical);
+        const int title = header->fontMetrics().horizontalAdvance(w->liste_vins->columnTitle(c));
+        const bool figures = QStringList{"DATE_ACHAT", "DATE_CONSO", "MILLESIME", "QUANTITE"}.contains(
+            w->liste_vins->columnField(c));
+        const int contents =
+            figures ? static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(logical) : 0;
+        if (from < 0 || from + size > view->viewport()->width() || title > size || contents > size)
+            cut << QStringLiteral("%1 at %2+%3 in %4")
+                       .arg(w->liste_vins->columnTitle(c))
+                       .arg(from)
+                       .arg(size)
+                       .arg(view->viewport()->width());
+    }
+    QCOMPARE(cut.join(QStringLiteral("; ")), QString());
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+}
+
+void TestHistoryLists::oneDateRule_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("format"); // the locale's short date, the year in full
+    QTest::newRow("French") << "fr_FR"
+                            << "dd/MM/yyyy";
+    QTest::newRow("American English") << "en_US"
+                                      << "M/d/yyyy";
+    QTest::newRow("German") << "de_DE"
+                            << "dd.MM.yyyy";
+}
+
+// A date reads the same in the grid, the period's fields, the printed list (its footer too),
+// the record view (its field and its history) and the export: the user's short date with the
+// year in full.
+void TestHistoryLists::oneDateRule() {
+    QFETCH(QString, locale);
+    QFETCH(QString, format);
+    History h;
+    QVERIFY(h.ok);
+    QLocale::setDefault(QLocale(locale));
+    const QDate bought(2020, 3, 1);
+    const QString expected = bought.toString(format);
+    purchase({{"COULEUR", "Rouge"}, {"QUANTITE", 6}, {"DATE_ACHAT", bought}});
+    TForm_achat w;
+    QStringList seen;
+    const int dateColumn = w.liste_vins->columnOfField(QStringLiteral("DATE_ACHAT"));
+    for (int m = 0; m < w.liste_vins->model()->columnCount(); ++m) {
+        if (w.liste_vins->model()->headerData(m, Qt::Horizontal, Qt::UserRole).toString() ==
+            w.liste_vins->columnField(dateColumn))
+            seen << QStringLiteral("grid ") + w.liste_vins->model()->index(0, m).data().toString();
+    }
+    seen << QStringLiteral("period ") + w.date_deb->edit()->text();
+
+    const QString pdf = h.env.root() + QStringLiteral("/list.pdf");
+    QVERIFY(renderReportToPdf(w.description().report(w.query()), pdf));
+    const QString printed = toolOutput(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
+    seen << QStringLiteral("printed ") +
+                (printed.contains(expected) ? expected : QStringLiteral("(not found)"));
+    const QString today = QDate::currentDate().toString(format);
+    seen << QStringLiteral("printed on ") +
+                (printed.contains(today) ? today : QStringLiteral("(not found)"));
+
+    h.env.sink.onExec = [&](QDialog& dialog) {
+        if (auto* view = qobject_cast<HistoryRecordView*>(&dialog)) {
+            seen << QStringLiteral("record ") + view->fields->dateachat->edit()->text();
+            seen << QStringLiteral("history ") +
+                        view->liste_history->lineText(0).section(QLatin1Char('|'), 0, 0);
+        }
+        return int(QDialog::Rejected);
+    };
+    w.LMDShapeButton4Click();
+    QCOMPARE(seen, (QStringList{"grid " + expected, "period " + expected, "printed " + expected,
+                                "printed on " + today, "record " + expected,
+                                "history " + expected}));
+}
+
+int main(int argc, char** argv) {
+    return runOnSmallScreen<TestHistoryLists>(argc, argv);
+}
 #include "tst_historylists.moc"

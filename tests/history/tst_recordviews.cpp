@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "base/Uglobale.h"
@@ -19,6 +20,7 @@
 #include "history/Uzoomachat.h"
 #include "history/Uzoomconso.h"
 #include "platform/datecombo.h"
+#include "platform/dates.h"
 #include "platform/headerlist.h"
 #include "records/Uzoom.h"
 #include "records/consumptionpage.h"
@@ -29,7 +31,7 @@
 namespace {
 
 QString day(const QDate& d) {
-    return QLocale::system().toString(d, QLocale::ShortFormat);
+    return shortDateText(d);
 }
 
 QStringList lines(const HeaderList* list) {
@@ -515,6 +517,10 @@ void TestRecordViews::captionsFollowLanguage() {
     QFETCH(QStringList, expected);
     TestCellar w;
     anglais = language;
+    // The pictures show the dates as a user of that language reads them.
+    QLocale::setDefault(language ? QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                 : QLocale(QLocale::French, QLocale::France));
+    const auto systemLocale = qScopeGuard([] { QLocale::setDefault(QLocale::system()); });
     QVERIFY(check_database());
     const int bought = purchase({{"DOMAINE", "Château Latour"},
                                  {"PROPRIETAIRE", "Famille Martin"},

@@ -13,6 +13,7 @@
 #include "rackcellar.h"
 #include "racks/Ulocation.h"
 #include "racks/rackplan.h"
+#include "userhand.h"
 
 using namespace rackcellar;
 using placement::Cell;
@@ -64,6 +65,7 @@ class TestRackManagement : public QObject {
     Q_OBJECT
 private slots:
     void addCreatesBlankMap();
+    void byHand();
     void addAgainRedefinesAndResizeKeepsStates();
     void shrinkSendsBottlesBackToStore();
     void growToTheLargestRack();
@@ -108,6 +110,38 @@ void TestRackManagement::addCreatesBlankMap() {
     TForm_location again;
     QCOMPARE(listed(again), QStringList{"Cave Principale ; Casier A ; 4 ; 6 ; 2 ; 48"});
     QVERIFY(w.env.sink.warnings.empty());
+}
+
+// The main path with the mouse and keys alone: a rack typed and added, another one clicked in
+// the list and removed, OK.
+void TestRackManagement::byHand() {
+    TestCellar w;
+    QVERIFY(check_database());
+    addRack(cellar, "Casier A", 2, 2, 1, {{{1, 1, 1}, CellState::Bottle}});
+    const int wine = addWine(1, linesFor(cellar, "Casier A", {{1, 1, 1}}));
+    addRack(QStringLiteral("Garage"), "Casier B", 3, 3, 1);
+    TForm_location form;
+    QVERIFY(userhand::showWindow(&form));
+    QVERIFY(userhand::typeInto(form.liste_cave, QStringLiteral("Cave du bas")));
+    QVERIFY(userhand::typeInto(form.nom_emplacement, QStringLiteral("Casier C")));
+    QVERIFY(userhand::typeInto(form.nb_rang, QStringLiteral("4")));
+    QVERIFY(userhand::typeInto(form.nb_col, QStringLiteral("5")));
+    QVERIFY(userhand::typeInto(form.nb_haut, QStringLiteral("2")));
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Ajoute"))));
+    QCOMPARE(form.liste_emplacement->lineCount(), 3);
+    QVERIFY(userhand::clickRowShowing(form.liste_emplacement, QStringLiteral("Casier B"), 1));
+    QCOMPARE(form.liste_cave->currentText(), QStringLiteral("Garage"));
+    QCOMPARE(form.nom_emplacement->text(), QStringLiteral("Casier B"));
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Supprime"))));
+    QCOMPARE(listed(form), (QStringList{"Cave du bas ; Casier C ; 4 ; 5 ; 2 ; 40",
+                                        "Cave Principale ; Casier A ; 2 ; 2 ; 1 ; 3"}));
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("OK"))));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(storedRacks(),
+             (QStringList{"Cave Principale|Casier A|2|2|1", "Cave du bas|Casier C|4|5|2"}));
+    QCOMPARE(storedRackMap("Casier C").text().split(QStringLiteral("\r\n")).size(), 40);
+    QCOMPARE(placeLines(wine).size(), 1);
+    QCOMPARE(mapsAndPlacesDisagree(), QString());
 }
 
 void TestRackManagement::addAgainRedefinesAndResizeKeepsStates() {

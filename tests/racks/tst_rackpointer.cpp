@@ -4,7 +4,9 @@
 // to the column. Skips itself where there is no X display or no xdotool.
 #include <QDeadlineTimer>
 #include <QDrag>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSet>
@@ -18,6 +20,7 @@
 #include "rackcellar.h"
 #include "racks/rackgrid.h"
 #include "racks/uemplacement.h"
+#include "userhand.h"
 
 using namespace rackcellar;
 using placement::Cell;
@@ -117,6 +120,7 @@ class TestRackPointer : public QObject {
 private slots:
     void initTestCase();
     void dragBottlesWithThePointer();
+    void mainPathByHand();
 };
 
 void TestRackPointer::initTestCase() {
@@ -186,6 +190,49 @@ void TestRackPointer::dragBottlesWithThePointer() {
     QTRY_VERIFY_WITH_TIMEOUT(placeLines(wine).isEmpty(), 10000);
     QCOMPARE(view.libreText(2), QStringLiteral("(%1").arg(wine));
     QCOMPARE(mapsAndPlacesDisagree(), QString());
+    QVERIFY(w.env.sink.warnings.empty());
+}
+
+// The main path by hand: another cellar and level chosen in the lists, a bottle dragged from the
+// column into a cell with the pointer, a free cell disabled from its menu, OK.
+void TestRackPointer::mainPathByHand() {
+    TestCellar w;
+    select_loc = true;
+    QVERIFY(check_database());
+    addRack(cellar, "Casier A", 3, 3, 1);
+    addRack(QStringLiteral("Garage"), "Casier B", 4, 5, 2);
+    const int wine = addWine(1);
+    TForm_zoomcasier view;
+    view.resize(800, 600);
+    QVERIFY(userhand::showWindow(&view));
+    QVERIFY(userhand::choose(view.liste_cave, QStringLiteral("Garage")));
+    QCOMPARE(view.liste_casier->currentText(), QStringLiteral("Casier B"));
+    QVERIFY(userhand::choose(view.liste_indice, QStringLiteral("2")));
+    QCOMPARE(view.shownLevel(), 2);
+    QCOMPARE(view.placeRows(), 4);
+    {
+        PointerDrag drag(&view, centreOf(view.liste_libre, 0, 0),
+                         {{centreOf(view.liste_place, 2, 3), 1.0}});
+        QVERIFY(drag.finish());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(placeLines(wine),
+                              QStringList{placement::placeLine(QStringLiteral("Garage"),
+                                                               "Casier B", {3, 4, 2},
+                                                               placement::TagForm::RackView)},
+                              10000);
+    QCOMPARE(view.placeText(4, 3), QStringLiteral("(%1").arg(wine));
+
+    QMenu* menu = userhand::openContextMenu(view.liste_place, view.liste_place->model()->index(0, 0));
+    QVERIFY(userhand::chooseMenuEntry(menu, QStringLiteral("Désactiver")));
+    QCOMPARE(storedRackMap(QStringLiteral("Casier B")).state({1, 1, 2}),
+             placement::CellState::Disabled);
+    // The view shows level 1 again, as after every change; level 2 shows the disabled cell.
+    QCOMPARE(view.shownLevel(), 1);
+    QVERIFY(userhand::choose(view.liste_indice, QStringLiteral("2")));
+    QCOMPARE(view.placeText(1, 1), QStringLiteral("X"));
+    QCOMPARE(mapsAndPlacesDisagree(), QString());
+    QVERIFY(userhand::click(userhand::buttonShowing(&view, QStringLiteral("OK"))));
+    QVERIFY(!view.isVisible());
     QVERIFY(w.env.sink.warnings.empty());
 }
 

@@ -3,6 +3,7 @@
 // the pie leaves out what has no bottles; the option and the printed figures.
 #include <QButtonGroup>
 #include <QChart>
+#include <QMap>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPrintPreviewDialog>
@@ -11,6 +12,11 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QChartView>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QScreen>
 #include <QTreeView>
 #include <cmath>
 
@@ -22,6 +28,8 @@
 #include "stats/Ustat.h"
 #include "stats/statmodel.h"
 #include "testcellar.h"
+#include "testscreens.h"
+#include "userhand.h"
 
 namespace {
 
@@ -48,6 +56,77 @@ void exampleCellar() {
     addWine(wine("Blanc", "Alsace", 1, 5.5));
 }
 
+// A cellar with names as long as real ones and figures in the thousands.
+void namedCellar() {
+    addWine(wine("Rouge", "Languedoc-Roussillon", 48, 23.45));
+    addWine(wine("Rouge", QStringLiteral("Vallée du Rhône"), 36, 31.2));
+    addWine(wine("Effervescent", "Champagne", 24, 54.9));
+    addWine(wine("Blanc", "Vallée de la Loire", 60, 12.75));
+    addWine(wine(QStringLiteral("Rosé"), "Provence", 18, 9.6));
+    Datamodule1->execSql("update VTRO_CAVE set PAYS='Afrique du Sud' where QUANTITE=18");
+}
+
+// Every column of the grid lies whole inside its viewport, its names, figures and footer total
+// unshortened; an empty text when so, else what is cut.
+QString cutColumns(const TForm_stat& form) {
+    const QTreeView* view = form.liste_stat;
+    const QHeaderView* header = view->header();
+    QFont bold = view->font();
+    bold.setBold(true);
+    QStringList cut;
+    for (int c = 0; c < StatModel::columnCountValue; ++c) {
+        const int from = header->sectionViewportPosition(c);
+        const int size = header->sectionSize(c);
+        const int contents = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(c);
+        const int total = QFontMetrics(bold).horizontalAdvance(form.footerText(c)) + 6;
+        if (from < 0 || from + size > view->viewport()->width())
+            cut << QStringLiteral("column %1 at %2+%3 outside %4")
+                       .arg(c)
+                       .arg(from)
+                       .arg(size)
+                       .arg(view->viewport()->width());
+        else if (contents > size || total > size)
+            cut << QStringLiteral("column %1 of %2 for %3").arg(c).arg(size).arg(
+                       std::max(contents, total));
+    }
+    if (view->horizontalScrollBar()->isVisible())
+        cut << QStringLiteral("a horizontal scroll bar");
+    return cut.join(QStringLiteral("; "));
+}
+
+struct PdfWord {
+    QString text;
+    double left = 0;
+    double right = 0;
+};
+
+// The words of every page of a PDF, a list per line (words whose tops agree), left to right.
+QList<QList<PdfWord>> pdfLines(const QString& pdf) {
+    const QString html = toolOutput(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"});
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"));
+    QList<QList<PdfWord>> lines;
+    for (const QString& page : html.split(QStringLiteral("<page "), Qt::SkipEmptyParts)) {
+        QMap<int, QList<PdfWord>> byTop; // in tenths of a point, close tops merged
+        for (auto it = word.globalMatch(page); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            int top = int(std::lround(m.captured(2).toDouble() * 10));
+            for (auto near = byTop.lowerBound(top - 10); near != byTop.end() && near.key() <= top + 10;
+                 ++near) {
+                top = near.key();
+                break;
+            }
+            byTop[top].append({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble()});
+        }
+        for (QList<PdfWord>& line : byTop) {
+            std::sort(line.begin(), line.end(),
+                      [](const PdfWord& a, const PdfWord& b) { return a.left < b.left; });
+            lines.append(line);
+        }
+    }
+    return lines;
+}
+
 QStringList sliceSummary(const TForm_stat& form) {
     QStringList out;
     for (const PieSlice& s : form.slices())
@@ -61,6 +140,7 @@ class TestStat : public QObject {
     Q_OBJECT
 private slots:
     void exampleCellarByColour();
+    void byHand();
     void everyAxisAgreesWithTheDatabase_data();
     void everyAxisAgreesWithTheDatabase();
     void pieLeavesOutEmptyValues();
@@ -68,6 +148,10 @@ private slots:
     void printedFigures();
     void savedWidths_data();
     void savedWidths();
+    void columnsWholeAtOpening_data();
+    void columnsWholeAtOpening();
+    void pricesOfAnySize_data();
+    void pricesOfAnySize();
 };
 
 void TestStat::exampleCellarByColour() {
@@ -99,6 +183,58 @@ void TestStat::exampleCellarByColour() {
     QCOMPARE(form.Series1->slices()[0]->label(), QStringLiteral("92 %"));
     QCOMPARE(form.chart->title(), QStringLiteral("Statistiques par couleur"));
     saveShot(form, QStringLiteral("stat-fr"));
+}
+
+// The main path with the mouse alone: the region axis chosen, its rows and the pie read, a row
+// picked, percentages chosen (and kept), printed, closed with OK.
+void TestStat::byHand() {
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    namedCellar();
+    affiche_valeur = true;
+    affiche_preview = true;
+    QStringList previews;
+    cellar.env.sink.onExec = [&](QDialog& dialog) {
+        previews << QString::fromLatin1(dialog.metaObject()->className());
+        return int(QDialog::Rejected);
+    };
+    TForm_stat form;
+    QVERIFY(userhand::showWindow(&form));
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Par Région"))));
+    QCOMPARE(form.axis(), int(statRegion));
+    QCOMPARE(form.liste_stat->model()->headerData(0, Qt::Horizontal).toString(),
+             QStringLiteral("Région"));
+    QStringList regions;
+    for (int r = 0; r < form.liste_stat->model()->rowCount(); ++r) {
+        const QModelIndex heading = form.liste_stat->model()->index(r, 0);
+        regions << QStringLiteral("%1 %2").arg(
+            heading.data().toString(),
+            form.liste_stat->model()->index(r, StatModel::columnBottles).data().toString());
+    }
+    QCOMPARE(regions, (QStringList{"Champagne 24", "Languedoc-Roussillon 48", "Provence 18",
+                                   QStringLiteral("Vallée de la Loire 60"),
+                                   QStringLiteral("Vallée du Rhône 36")}));
+    QCOMPARE(form.chart->title(), QStringLiteral("Statistiques par région"));
+    QStringList pie;
+    for (QPieSlice* slice : form.Series1->slices())
+        pie << slice->label();
+    QCOMPARE(pie, (QStringList{"24", "48", "18", "60", "36"}));
+    QVERIFY(userhand::clickRowShowing(form.liste_stat, QStringLiteral("Provence")));
+    QCOMPARE(form.liste_stat->currentIndex().data().toString(), QStringLiteral("Provence"));
+
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("Pourcentages"))));
+    pie.clear();
+    for (QPieSlice* slice : form.Series1->slices())
+        pie << slice->label();
+    QCOMPARE(pie, (QStringList{"13 %", "26 %", "10 %", "32 %", "19 %"}));
+    QVERIFY(userhand::click(form.printButton));
+    QCOMPARE(previews, QStringList{"QPrintPreviewDialog"});
+    QVERIFY(userhand::click(userhand::buttonShowing(&form, QStringLiteral("OK"))));
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    registry::Key options;
+    QVERIFY(options.open("Software\\Vintrelo\\Options", false));
+    QCOMPARE(options.readString("Percentage"), QStringLiteral("Yes"));
 }
 
 void TestStat::everyAxisAgreesWithTheDatabase_data() {
@@ -169,10 +305,10 @@ void TestStat::everyAxisAgreesWithTheDatabase() {
 }
 
 void TestStat::pieLeavesOutEmptyValues() {
-    const QList<StatGroup> groups{{"Rouge", false, {}, 2, 12, 0},
-                                  {"Blanc", false, {}, 1, 0, 0},
-                                  {"Rosé", false, {}, 1, -3, 0},
-                                  {"", true, {}, 1, 3, 0}};
+    const QList<StatGroup> groups{{"Rouge", false, {}, 2, 12, 0, {}},
+                                  {"Blanc", false, {}, 1, 0, 0, {}},
+                                  {"Rosé", false, {}, 1, -3, 0, {}},
+                                  {"", true, {}, 1, 3, 0, {}}};
     QList<PieSlice> slices = pieSlices(groups, 1, "Autre");
     QCOMPARE(slices.size(), 2);
     QCOMPARE(slices[1].label, QString());
@@ -181,7 +317,7 @@ void TestStat::pieLeavesOutEmptyValues() {
     QVERIFY(slices[1].gathered);
     QCOMPARE(slices[1].bottles, 3.0);
     // A cellar of no bottles divides nothing by zero.
-    QCOMPARE(pieSlices({{"Rouge", false, {}, 1, 0, 0}}, 5, "Autre").size(), 0);
+    QCOMPARE(pieSlices({{"Rouge", false, {}, 1, 0, 0, {}}}, 5, "Autre").size(), 0);
     QCOMPARE(sliceText(0, 0, true), QStringLiteral("0 %"));
     QCOMPARE(sliceText(1234, 0, false), QLocale().toString(1234));
 }
@@ -226,13 +362,43 @@ void TestStat::printedFigures() {
     QVERIFY2(text.contains(QStringLiteral("Statistiques sur le livre de cave")), qPrintable(text));
     // The red group has two rows and its sub-total; the white one, of one row, has none.
     QCOMPARE(text.count(QStringLiteral("Sous Total :")), 1);
-    const auto has = [&](const char* pattern) {
-        return text.contains(QRegularExpression(QString::fromUtf8(pattern)));
+
+    // Every figure stands under its column's title: same right edge (the columns are right
+    // aligned), whether on a line, a group's heading, its sub-total or the totals.
+    const QList<QList<PdfWord>> lines = pdfLines(pdf);
+    const QList<PdfWord>* titles = nullptr;
+    for (const QList<PdfWord>& line : lines) {
+        if (line.size() >= 4 && line[0].text == u"Couleur" && line[1].text == QStringLiteral("Région"))
+            titles = &line;
+    }
+    QVERIFY2(titles, qPrintable(text));
+    // Vins, Bouteilles, Montant (currency)
+    const QList<double> edges{(*titles)[2].right, (*titles)[3].right, titles->back().right};
+    // The figures of each line that starts with `first`, right to left under value, bottles and
+    // wines; one not under its title is marked.
+    const auto figures = [&](const QString& first) {
+        static const QRegularExpression number(QStringLiteral(R"(^-?[\d,]+(\.\d\d)?$)"));
+        QStringList found;
+        for (const QList<PdfWord>& line : lines) {
+            if (line.isEmpty() || line[0].text != first)
+                continue;
+            QStringList shown;
+            int column = 2;
+            for (qsizetype w = line.size() - 1; w > 0 && column >= 0; --w) {
+                if (!number.match(line[w].text).hasMatch())
+                    continue;
+                const bool underItsTitle = std::abs(line[w].right - edges[column--]) < 1.5;
+                shown.prepend(underItsTitle ? line[w].text
+                                            : QStringLiteral("(%1 astray)").arg(line[w].text));
+            }
+            found << shown.join(u' ');
+        }
+        return found;
     };
-    QVERIFY2(has(R"(Sous Total :\s+Vins 4\s+Bouteilles 13\s+128.00)"), qPrintable(text));
-    QVERIFY(has(R"(\nTotal :\s+Vins 5\s+Bouteilles 14\s+133.50)"));
-    // The group's heading carries its bottles and value.
-    QVERIFY(has(R"(Rouge\s+13 Bouteilles\s+128.00)"));
+    QCOMPARE(figures("Sous"), QStringList{"4 13 128.00"});
+    QCOMPARE(figures("Total"), QStringList{"5 14 133.50"});
+    // The lines of the red group, and its heading with the group's bottles and value.
+    QCOMPARE(figures("Rouge"), (QStringList{"13 128.00", "1 1 8.00", "3 12 120.00"}));
 }
 
 void TestStat::savedWidths_data() {
@@ -270,5 +436,73 @@ void TestStat::savedWidths() {
     QCOMPARE(again.liste_stat->columnWidth(0), 222);
 }
 
-QTEST_MAIN(TestStat)
+void TestStat::columnsWholeAtOpening_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("scaled");
+    QTest::newRow("French, sized to its contents") << 0 << false;
+    QTest::newRow("French, scaled to the screen") << 0 << true;
+    QTest::newRow("English, sized to its contents") << 1 << false;
+    QTest::newRow("English, scaled to the screen") << 1 << true;
+}
+
+// On a 1024x768 screen the window opens showing every column whole, with the size it gives
+// itself, and keeps them whole when the user chooses another axis.
+void TestStat::columnsWholeAtOpening() {
+    QFETCH(int, language);
+    QFETCH(bool, scaled);
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    namedCellar();
+    anglais = language;
+    scale_ecran = scaled;
+    TForm_stat form;
+    QVERIFY(userhand::showWindow(&form));
+    QCOMPARE(form.screen()->geometry().size(), smallScreenSize);
+    QVERIFY(form.screen()->availableGeometry().contains(form.frameGeometry()));
+    QCOMPARE(cutColumns(form), QString());
+    for (const int axis : {int(statRegion), int(statCountry)}) {
+        QVERIFY(userhand::click(form.select_typeItems->button(axis)));
+        QCOMPARE(form.axis(), axis);
+        QCOMPARE(cutColumns(form), QString());
+    }
+}
+
+void TestStat::pricesOfAnySize_data() {
+    QTest::addColumn<double>("price");
+    QTest::newRow("1e17") << 1e17;
+    QTest::newRow("the largest a price holds") << 3.4e38;
+}
+
+// A price far beyond any cellar's, as a typing slip or an import may store, is added up like the
+// others on every axis: no error, no empty grid, totals that agree with the database's.
+void TestStat::pricesOfAnySize() {
+    QFETCH(double, price);
+    Cellar cellar;
+    QVERIFY(cellar.ready);
+    exampleCellar();
+    addWine(wine("Rouge", "Bordeaux", 3, price, QStringLiteral("2001")));
+    const double value =
+        scalar("select sum(cast(PRIX_ACHAT as double precision)*QUANTITE) from VTRO_CAVE")
+            .toDouble();
+    TForm_stat form;
+    QVERIFY(userhand::showWindow(&form));
+    for (int axis = 0; axis < statAxisCount; ++axis) {
+        QVERIFY(userhand::click(form.select_typeItems->button(axis)));
+        QCOMPARE(form.axis(), axis);
+        QVERIFY2(cellar.env.sink.warnings.empty(), qPrintable(cellar.env.sink.lastWarning()));
+        QCOMPARE(form.totals().wines, 5);
+        QCOMPARE(form.totals().bottles, 16.0);
+        QVERIFY2(qFuzzyCompare(form.totals().value, value),
+                 qPrintable(QString::number(form.totals().value)));
+        QVERIFY(qFuzzyCompare(QLocale().toDouble(form.footerText(StatModel::columnValue)), value));
+        double groups = 0;
+        for (const StatGroup& g : form.groups())
+            groups += g.value;
+        QVERIFY(qFuzzyCompare(groups, value));
+    }
+}
+
+int main(int argc, char** argv) {
+    return runOnSmallScreen<TestStat>(argc, argv);
+}
 #include "tst_stat.moc"

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QListView>
 #include <QMenu>
 #include <QRadioButton>
@@ -364,6 +365,51 @@ bool clickCheckOf(QAbstractItemView* view, const QModelIndex& index) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
     settle();
     return true;
+}
+
+QMenu* openContextMenu(QAbstractItemView* view, const QModelIndex& index) {
+    QPoint at;
+    if (!indexPoint(view, index, at))
+        return nullptr;
+    QWidget* viewport = view->viewport();
+    // A window may open its menu on the press itself; otherwise the window system follows the
+    // right click with a context menu request at the same place.
+    QTest::mousePress(viewport, Qt::RightButton, {}, at);
+    settle();
+    if (!qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &request);
+        settle();
+    }
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu)
+        refuse(QStringLiteral("no menu opened on row %1 of %2").arg(index.row()).arg(nameOf(view)));
+    return menu;
+}
+
+bool chooseMenuEntry(QMenu* menu, const QString& text) {
+    if (!menu || !menu->isVisible())
+        return refuse(QStringLiteral("no open menu"));
+    const QString wanted = QString(text).remove(QLatin1Char('&'));
+    for (QAction* action : menu->actions()) {
+        if (!action->isVisible() || QString(action->text()).remove(QLatin1Char('&')) != wanted)
+            continue;
+        if (!action->isEnabled())
+            return refuse(QStringLiteral("the menu entry \"%1\" is disabled").arg(text));
+        const QRect rect = menu->actionGeometry(action);
+        // The menu takes the entry under the pointer once the pointer has come to it (the
+        // window system may tell it a moment later); the click then chooses it.
+        QTest::mouseMove(menu, rect.center());
+        for (int wait = 0; wait < 50 && menu->activeAction() != action; ++wait)
+            QTest::qWait(20);
+        if (menu->activeAction() != action)
+            return refuse(QStringLiteral("the pointer over \"%1\" did not reach it").arg(text));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, rect.center());
+        settle();
+        return true;
+    }
+    return refuse(QStringLiteral("the menu offers no \"%1\"").arg(text));
 }
 
 bool clickHeaderSection(QHeaderView* header, int section) {

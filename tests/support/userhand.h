@@ -60,6 +60,11 @@ bool chooseFromPopup(const QString& text);
 bool chooseFromMenuOf(QWidget* button, const QString& text);
 // Clicks the tick box of a checkable cell.
 bool clickCheckOf(QAbstractItemView* view, const QModelIndex& index);
+// Right click on a cell of a view (scrolled into sight first, as clickIndex does): the context
+// menu the window opens there, or nullptr when none opened.
+QMenu* openContextMenu(QAbstractItemView* view, const QModelIndex& index);
+// Clicks the entry of an open menu that shows `text` (the '&' marks removed).
+bool chooseMenuEntry(QMenu* menu, const QString& text);
 
 // Click on a column title.
 bool clickHeaderSection(QHeaderView* header, int section);
